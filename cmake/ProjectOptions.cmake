@@ -1,0 +1,30 @@
+# Warnings and sanitizers for every target of the project.
+function(project_apply_options target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wold-style-cast)
+    if(WARNINGS_AS_ERRORS)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
+if(ENABLE_SANITIZERS)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# add_qtest(NAME SOURCES... LIBS libs...)
+# One test executable per unit; headless, fixed locale, shared/ found beside the checkout.
+function(add_qtest name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+    target_compile_definitions(${name} PRIVATE
+        SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared"
+        TEST_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+    set_target_properties(${name} PROPERTIES AUTOUIC ON AUTORCC ON)
+    project_apply_options(${name})
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;TZ=UTC;ASAN_OPTIONS=detect_leaks=1:halt_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+        TIMEOUT 300)
+endfunction()

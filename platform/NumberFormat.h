@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Number and date formatting and conversion with fixed Brazilian conventions
+// (thousands ".", decimals ","), whatever the machine's locale.
+
+// Formats value with a digit pattern ("0000", "#,##0.00 ", "###,###,###,###0.0000" ...):
+// "0" digit always shown, "#" digit shown when significant, "," groups by three, "." decimal point,
+// other characters copied. Rounded half away from zero to the pattern's decimals.
+QString formatFloat(const QString& pattern, long double value);
+
+// The platform's general float-to-text conversion (15 significant digits, shortest form, decimal comma).
+QString floatToStr(long double value);
+
+// Text to number with the decimal comma. Throws ConvertError
+// "'%s' is not a valid floating point value" / "'%s' is not a valid integer value".
+long double strToFloat(const QString& text);
+qint64 strToInt(const QString& text);
+
+// Dates with "dd/mm/yyyy" and "dd/mm/yyyy hh:nn" (also "hh:nn:ss"); "m" in a time position is minutes.
+QString formatDateTime(const QString& pattern, const QDateTime& value);
