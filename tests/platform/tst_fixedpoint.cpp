@@ -1,0 +1,138 @@
+#include "platform/FixedPoint.h"
+#include "platform/NumberFormat.h"
+
+#include <QTest>
+
+#include <stdexcept>
+
+class TestFixedPoint : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void toFixedPoint_data();
+    void toFixedPoint();
+    void toFixedPointOutOfRange();
+    void sumsAreExact();
+    void roundedTotal_data();
+    void roundedTotal();
+    void extendedDecidesTheTie();
+};
+
+void TestFixedPoint::toFixedPoint_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<qint64>("expected");
+
+    QTest::newRow("whole") << 100.0 << qint64(1000000);
+    QTest::newRow("cents") << 1.01 << qint64(10100);
+    QTest::newRow("ten-thousandth") << 0.0007 << qint64(7);
+    QTest::newRow("negative") << -20.25 << qint64(-202500);
+    // The binary value of 0.00005 lies just above the half, of 0.00015 just below.
+    QTest::newRow("near half above") << 0.00005 << qint64(1);
+    QTest::newRow("near half below") << 0.00015 << qint64(1);
+    // Exact halves only arise where the extended product has a step of 0,5 (from 2^61 on);
+    // they go to the even neighbour.
+    QTest::newRow("exact half to even, down") << 230584300921369.53125 << qint64(2305843009213695312);
+    QTest::newRow("exact half to even, up") << 230584300921369.59375 << qint64(2305843009213695938);
+    QTest::newRow("negative half to even") << -230584300921369.59375 << qint64(-2305843009213695938);
+}
+
+void TestFixedPoint::toFixedPoint()
+{
+    QFETCH(double, value);
+    QFETCH(qint64, expected);
+    QCOMPARE(::toFixedPoint(value), expected);
+    QCOMPARE(::fromFixedPoint(expected), double(static_cast<long double>(expected) / 10000.0L));
+}
+
+void TestFixedPoint::toFixedPointOutOfRange()
+{
+    QVERIFY_THROWS_EXCEPTION(std::overflow_error, ::toFixedPoint(1e16));
+    QVERIFY_THROWS_EXCEPTION(std::overflow_error, ::toFixedPoint(std::numeric_limits<double>::quiet_NaN()));
+}
+
+void TestFixedPoint::sumsAreExact()
+{
+    // Summed as doubles, 0,10 ten times is not 1; as fixed-point amounts it is.
+    qint64 total = 0;
+    for (int i = 0; i < 10; ++i)
+        total += ::toFixedPoint(0.1);
+    QCOMPARE(total, qint64(10000));
+    QCOMPARE(::formatFloat(QStringLiteral("#,##0.00 "), ::fromFixedPoint(total)), QStringLiteral("1,00 "));
+
+    const qint64 sum = ::toFixedPoint(::roundedTotal(3, 0.335L)) + ::toFixedPoint(::roundedTotal(2, 10.125L));
+    QCOMPARE(sum, qint64(212600));
+    QCOMPARE(::formatFloat(QStringLiteral("#,##0.00 "), ::fromFixedPoint(sum)), QStringLiteral("21,26 "));
+}
+
+void TestFixedPoint::roundedTotal_data()
+{
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("unitPrice");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("1,005 rounds up") << "1,0000"
+                                     << "1,0050"
+                                     << "1,01";
+    QTest::newRow("3 x 0,335") << "3,0000"
+                               << "0,3350"
+                               << "1,01";
+    QTest::newRow("2 x 10,1250") << "2,0000"
+                                 << "10,1250"
+                                 << "20,25";
+    QTest::newRow("7 x 0,0001") << "7,0000"
+                                << "0,0001"
+                                << "0,00";
+    QTest::newRow("0,0007") << "1,0000"
+                            << "0,0007"
+                            << "0,00";
+    QTest::newRow("0,005 up") << "1,0000"
+                              << "0,0050"
+                              << "0,01";
+    QTest::newRow("3 x 0,345 tie") << "3,0000"
+                                   << "0,3450"
+                                   << "1,04";
+    QTest::newRow("just below a tie") << "0,9999"
+                                      << "0,0050"
+                                      << "0,00"; // 0,0049995
+    QTest::newRow("zero price") << "5,0000"
+                                << "0,0000"
+                                << "0,00";
+    QTest::newRow("negative tie away from zero") << "-1,0000"
+                                                 << "0,0050"
+                                                 << "-0,01";
+    // 123456789,1234 x 0,0005 = 61728,3945617: 12 significant digits, no tie.
+    QTest::newRow("many digits") << "123456789,1234"
+                                 << "0,0005"
+                                 << "61728,39";
+    // 9999999,9999 x 1,2345 = 12344999,99987655: 16 significant digits, rounds up across the point.
+    QTest::newRow("carry into integer part") << "9999999,9999"
+                                             << "1,2345"
+                                             << "12345000,00";
+    // 12345678901,2345 x 1,0005 = 12351851740,68511725: 18 significant digits, the extended limit.
+    QTest::newRow("18 significant digits") << "12345678901,2345"
+                                           << "1,0005"
+                                           << "12351851740,69";
+}
+
+void TestFixedPoint::roundedTotal()
+{
+    QFETCH(QString, quantity);
+    QFETCH(QString, unitPrice);
+    QFETCH(QString, expected);
+    const double total = ::roundedTotal(::strToFloat(quantity), ::strToFloat(unitPrice));
+    QCOMPARE(::formatFloat(QStringLiteral("0.00"), total), expected);
+    QCOMPARE(total, double(::strToFloat(expected)));
+}
+
+void TestFixedPoint::extendedDecidesTheTie()
+{
+    // Read from text in extended precision, 1,005 keeps its half and rounds up; the double
+    // nearest to 1,005 lies below it. This is why prices must reach the product unnarrowed.
+    QCOMPARE(::formatFloat(QStringLiteral("0.00"), ::strToFloat(QStringLiteral("1,005"))), QStringLiteral("1,01"));
+    QCOMPARE(::formatFloat(QStringLiteral("0.00"), 1.005), QStringLiteral("1,00"));
+}
+
+QTEST_GUILESS_MAIN(TestFixedPoint)
+#include "tst_fixedpoint.moc"
