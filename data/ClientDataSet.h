@@ -2,6 +2,8 @@
 
 #include "data/Field.h"
 
+class DataPacket;
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -32,7 +34,7 @@ public:
         Insert
     };
 
-    using Bookmark = qint64;  // identifies a record across filter and index changes
+    using Bookmark = qint64; // identifies a record across filter and index changes
 
     explicit ClientDataSet(QObject* parent = nullptr);
     ~ClientDataSet() override;
@@ -40,24 +42,29 @@ public:
     // Persistent fields, defined while the dataset is closed; createDataSet() opens with them.
     void addFieldDef(const QString& name, FieldType type, int size = 0);
     void clearFieldDefs();
-    void createDataSet();          // throws when already open
+    void createDataSet(); // throws when already open
 
-    void loadFromFile(const QString& fileName);  // either packet form, detected from the content
+    void loadFromFile(const QString& fileName); // either packet form, detected from the content
     void saveToFile(const QString& fileName, PacketFormat format = PacketFormat::Binary) const;
     void close();
     bool isActive() const;
+
+    // The packet behind the open dataset (fields, params, every record whatever the filter), for the tools.
+    const DataPacket& packet() const; // throws when closed
+    void openPacket(DataPacket packet); // opens on an already read packet; throws when it holds a nested table
     State state() const;
 
-    // Fields
+    // Fields. ADT fields are not listed; their children are ordinary fields. Field objects live while the
+    // dataset is open; display settings of fields made by createDataSet() are kept across close().
     const std::vector<std::unique_ptr<Field>>& fields() const;
-    Field& fieldByName(const QString& name) const;  // throws for an unknown name
-    Field* findField(const QString& name) const;    // nullptr for an unknown name
+    Field& fieldByName(const QString& name) const; // throws for an unknown name
+    Field* findField(const QString& name) const; // nullptr for an unknown name
     int fieldCount() const;
 
     // Order and filter
-    void setIndexFieldNames(const QString& names);  // "NRO_LOTE; NRO_ITEM"
+    void setIndexFieldNames(const QString& names); // "NRO_LOTE; NRO_ITEM"
     QString indexFieldNames() const;
-    void setFilter(const QString& expression);      // "FIELD = value"; anything else throws when applied
+    void setFilter(const QString& expression); // "FIELD = value"; anything else throws when applied
     QString filter() const;
     void setFiltered(bool on);
     bool filtered() const;
@@ -70,9 +77,9 @@ public:
     bool eof() const;
     bool bof() const;
     bool isEmpty() const;
-    int recNo() const;             // one-based; 0 when empty
-    void setRecNo(int recNo);      // one-based, moves and fires afterScroll
-    int recordCount() const;       // visible records
+    int recNo() const; // one-based; 0 when empty
+    void setRecNo(int recNo); // one-based, moves and fires afterScroll
+    int recordCount() const; // visible records
     bool locate(const QString& fieldName, const QVariant& value);
 
     // Editing
@@ -91,13 +98,13 @@ public:
     bool controlsDisabled() const;
 
     // For views: the value of a field in a visible record without moving the current record.
-    QVariant valueAt(int row, int fieldIndex) const;  // row is zero-based among visible records
+    QVariant valueAt(int row, int fieldIndex) const; // row is zero-based among visible records
 
 signals:
     void afterScroll();
-    void layoutChanged();          // opened, closed, filter or index changed, records added
-    void recordChanged(int row);   // a posted record (zero-based visible row)
-    void controlsEnabled();        // enableControls() brought the count back to zero
+    void layoutChanged(); // opened, closed, filter or index changed, records added
+    void recordChanged(int row); // a posted record (zero-based visible row)
+    void controlsEnabled(); // enableControls() brought the count back to zero
 
 private:
     friend class Field;

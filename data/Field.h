@@ -10,20 +10,20 @@ class ClientDataSet;
 enum class FieldType
 {
     Unknown,
-    ShortInt,  // i1
-    SmallInt,  // i2
-    Integer,   // i4
-    LargeInt,  // i8
-    Byte,      // ui1
-    Word,      // ui2
-    LongWord,  // ui4
-    AutoInc,   // i4 SUBTYPE Autoinc
+    ShortInt, // i1
+    SmallInt, // i2
+    Integer, // i4
+    LargeInt, // i8
+    Byte, // ui1
+    Word, // ui2
+    LongWord, // ui4
+    AutoInc, // i4 SUBTYPE Autoinc
     Boolean,
-    Float,     // r8
-    Currency,  // r8 SUBTYPE Money
-    Single,    // r4
-    Bcd,       // fixed
-    FmtBcd,    // fixedFMT
+    Float, // r8
+    Currency, // r8 SUBTYPE Money
+    Single, // r4
+    Bcd, // fixed
+    FmtBcd, // fixedFMT
     Date,
     Time,
     DateTime,
@@ -32,14 +32,14 @@ enum class FieldType
     String,
     FixedChar,
     WideString,
-    Memo,      // bin.hex SUBTYPE Text
+    Memo, // bin.hex SUBTYPE Text
     WideMemo,
-    Blob,      // other bin.hex subtypes, bytes, varbytes
+    Blob, // other bin.hex subtypes, bytes, varbytes
     Adt
 };
 
 bool isIntegerType(FieldType type);
-bool isFloatType(FieldType type);  // Float, Currency, Single (and Bcd/FmtBcd read as float)
+bool isFloatType(FieldType type); // Float, Currency, Single (and Bcd/FmtBcd read as float)
 bool isStringType(FieldType type); // String, FixedChar, WideString
 
 // One column of a ClientDataSet. Accessors read and write the dataset's current record.
@@ -50,21 +50,22 @@ class Field
 public:
     const QString& fieldName() const;
     FieldType dataType() const;
-    int size() const;   // characters for strings, 0 where it does not apply
-    int index() const;  // position in ClientDataSet::fields()
+    int size() const; // characters for strings, 0 where it does not apply
+    int index() const; // position in ClientDataSet::fields()
 
     bool isNull() const;
-    QString asString() const;      // null -> ""
-    qint64 asInteger() const;      // null -> 0
-    double asFloat() const;        // null -> 0
-    QDateTime asDateTime() const;  // null -> invalid QDateTime; values are in Qt::UTC spec
-    QVariant value() const;        // null -> invalid QVariant
+    QString asString() const; // null -> ""
+    qint64 asInteger() const; // null -> 0
+    double asFloat() const; // null -> 0
+    QDateTime asDateTime() const; // null -> invalid QDateTime; values are in Qt::UTC spec
+    QVariant value() const; // null -> invalid QVariant
+    QString displayText() const; // asString() shaped by displayFormat() where one is set; null -> ""
 
     void setAsString(const QString& value);
     void setAsInteger(qint64 value);
     void setAsFloat(double value);
     void setAsDateTime(const QDateTime& value);
-    void clear();                  // sets null
+    void clear(); // sets null
 
     // Display settings used by the grid and the report.
     QString displayFormat() const;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+// The Windows ANSI code pages of packet text. Windows-1252 maps its five undefined bytes
+// (81 8D 8F 90 9D) to U+0081 and so on, so that decoding and encoding give the same bytes back.
+namespace CodePage {
+
+int fromLcid(int lcid); // 1252 for Portuguese, English and by default
+QString decode(int codePage, QByteArrayView bytes);
+// False when a character has no byte sequence in the code page (out then holds the rest encoded with '?').
+[[nodiscard]] bool encode(int codePage, QStringView text, QByteArray& out);
+
+} // namespace CodePage

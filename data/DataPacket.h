@@ -1,0 +1,134 @@
+#pragma once
+
+#include "data/Field.h"
+#include "data/RecordStore.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// Bits of a packet type word (upper half of the engine's 32-bit field type).
+namespace PacketType {
+constexpr quint16 CodeMask = 0x003F;
+constexpr quint16 Varying = 0x0040;
+constexpr quint16 Array = 0x0080;
+constexpr quint16 Pseudo = 0x0100;
+constexpr quint16 CompressedArray = 0x0200;
+constexpr quint16 Embedded = 0x0400;
+constexpr quint16 Roundtrip = 0x8000;
+
+constexpr quint16 Int = 1;
+constexpr quint16 UInt = 2;
+constexpr quint16 Bool = 3;
+constexpr quint16 Float = 4;
+constexpr quint16 Bcd = 5;
+constexpr quint16 Date = 6;
+constexpr quint16 Time = 7;
+constexpr quint16 TimeStamp = 8;
+constexpr quint16 AnsiString = 9;
+constexpr quint16 WideString = 10;
+constexpr quint16 Bytes = 11;
+constexpr quint16 Adt = 12;
+constexpr quint16 NestedTable = 14;
+constexpr quint16 SqlTimeStamp = 17;
+constexpr quint16 FmtBcd = 18;
+constexpr quint16 Single = 27;
+constexpr quint16 SqlTimeStampOffset = 36;
+} // namespace PacketType
+
+// A named property of a field or of the whole packet, kept exactly as stored in the binary form
+// so that a re-save reproduces it byte for byte.
+struct PacketParam
+{
+    QByteArray name; // packet code page bytes
+    quint16 size = 0; // element size, or the width of the length prefix when varying
+    quint16 type = 0; // type word
+    QByteArray data; // the bytes after the type word: array count + elements, prefix + bytes, or the value
+    bool element = false; // written as a <PARAM .../> element in the XML form (an "optional" param)
+
+    bool isArray() const { return type & PacketType::Array; }
+    qint64 intValue() const; // scalar integer or boolean; 0 when not one
+    QList<qint64> arrayValues() const; // integer array elements
+    QByteArray stringValue() const; // string param without its terminating NUL
+    QString xmlText() const; // the text the XML form gives the value (raw bytes as Latin-1 for strings)
+
+    static PacketParam fromInt(const QByteArray& name, qint32 value);
+    static PacketParam fromUInt16(const QByteArray& name, quint16 value);
+    static PacketParam fromString(const QByteArray& name, const QByteArray& value);
+    static PacketParam fromArray(const QByteArray& name, quint16 elementSize, const QList<qint64>& values);
+    static PacketParam fromBool(const QByteArray& name, bool value);
+};
+
+// One field descriptor. Children of an ADT field follow it and name it as their parent.
+struct PacketField
+{
+    QByteArray name; // packet code page bytes
+    quint16 size = 0;
+    quint16 type = 0;
+    quint16 attrs = 0;
+    QList<PacketParam> params;
+    int parent = -1; // column of the enclosing ADT field, -1 at the top level
+
+    enum Attr : quint16
+    {
+        Hidden = 0x01,
+        ReadOnly = 0x02,
+        Required = 0x04,
+        LinkField = 0x08
+    };
+
+    quint16 code() const { return type & PacketType::CodeMask; }
+    bool isVarying() const { return type & PacketType::Varying; }
+    bool isPseudo() const { return type & PacketType::Pseudo; }
+    const PacketParam* param(const char* paramName) const;
+    int width() const; // WIDTH param, 0 when absent
+    QByteArray subtype() const; // SUBTYPE param, empty when absent
+    FieldType fieldType() const; // Unknown for a type this engine does not read
+    QString xmlType() const; // the XML "fieldtype" ("i4", "string", "bin.hex", ...)
+};
+
+// A whole data packet: header, field descriptors, dataset params and the records.
+// The records are the current view: a change log is resolved on reading and never kept.
+class DataPacket
+{
+public:
+    DataPacket();
+
+    quint16 version() const { return m_version; }
+    quint16 minorVersion() const { return m_minorVersion; }
+    quint32 headerFlags() const { return m_headerFlags; }
+    void setHeader(quint16 version, quint16 minorVersion, quint32 flags);
+
+    const QList<PacketField>& fields() const { return m_fields; }
+    const QList<PacketParam>& params() const { return m_params; }
+    const PacketParam* param(const char* name) const;
+    void setFields(QList<PacketField> fields); // also lays out the record store (which must be empty)
+    void setParams(QList<PacketParam> params);
+    void removeParam(const char* name);
+
+    int codePage() const { return m_codePage; } // from LCID; 1252 without one
+    QString fieldName(int column) const; // decoded with the packet's code page
+    int columnOf(const QString& name) const; // -1 when absent; pseudo fields included
+
+    RecordStore& records() { return m_records; }
+    const RecordStore& records() const { return m_records; }
+
+    // A value for display and export: qint64, double, bool, QString, QDate, QTime, QDateTime
+    // (Qt::UTC), or QByteArray for blobs and BCD; an invalid QVariant for null.
+    QVariant value(int row, int column) const;
+    // The text the XML form holds for a non-null value (base64 for binary blobs).
+    QByteArray xmlText(int row, int column) const;
+
+    // Descriptors for a new field, in the form the engine writes them.
+    static PacketField makeField(const QString& name, FieldType type, int size, int codePage);
+
+private:
+    quint16 m_version = 1;
+    quint16 m_minorVersion = 0;
+    quint32 m_headerFlags = 3;
+    QList<PacketField> m_fields;
+    QList<PacketParam> m_params;
+    int m_codePage = 1252;
+    RecordStore m_records;
+};

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+
+#include <vector>
+
+// Compact row storage of a data packet. Each row is the packet's status bitmap followed by one slot
+// per column: fixed values of up to 8 bytes are kept as their raw packet bytes, longer or varying
+// values as a 32-bit offset into one shared byte arena (a U32 length, then the bytes). A value equal
+// to the same column's value in the previous row shares its arena entry, so a text repeated on
+// every record is stored once.
+class RecordStore
+{
+public:
+    enum class Status : quint8
+    {
+        Value = 0,
+        Null = 1,
+        Blank = 2 // "not changed" / never assigned: read as null
+    };
+
+    struct Column
+    {
+        int size = 0; // bytes of a fixed slot value; 0 for arena values
+        int slotOffset = 0; // within the row
+        bool arena = false;
+        bool pseudo = false; // ADT parent: no value, always Blank
+    };
+
+    // columnSizes: for each column the fixed byte size, or -1 for an arena value, or 0 for a pseudo column.
+    void setLayout(const QList<int>& columnSizes);
+    void clear(); // drops the rows, keeps the layout
+    void reserve(qsizetype rows, qsizetype arenaBytes);
+
+    int columnCount() const { return int(m_columns.size()); }
+    int rowCount() const { return m_rowCount; }
+    int rowBytes() const { return m_rowBytes; }
+    int bitmapBytes() const { return m_bitmapBytes; }
+    const Column& column(int c) const { return m_columns[size_t(c)]; }
+
+    Status status(int row, int c) const { return Status((rowData(row)[c >> 2] >> ((c & 3) * 2)) & 3); }
+    bool isNull(int row, int c) const { return status(row, c) != Status::Value; }
+    const uchar* fixedValue(int row, int c) const { return rowData(row) + m_columns[size_t(c)].slotOffset; }
+    QByteArrayView bytes(int row, int c) const; // arena value (empty for a null)
+
+    int appendRow(); // every column null (pseudo columns blank); returns the row
+    void setStatus(int row, int c, Status status);
+    void setFixed(int row, int c, const void* value); // column(c).size bytes; status becomes Value
+    void setBytes(int row, int c, QByteArrayView value); // status becomes Value
+    void copyValue(int row, int c, const RecordStore& from, int fromRow);
+
+    // Bulk access for the codecs.
+    uchar* rowData(int row) { return m_rows.data() + qsizetype(row) * m_rowBytes; }
+    const uchar* rowData(int row) const { return m_rows.data() + qsizetype(row) * m_rowBytes; }
+    uchar* appendRawRow(); // uninitialised row for a reader to fill in
+    // Stores value for column c of row (the arena offset goes into the slot), sharing the previous row's entry
+    // when the bytes are equal. False when the arena would pass its 4 GiB limit.
+    bool storeBytes(int row, int c, const char* value, quint32 length);
+    qsizetype memoryUse() const;
+
+private:
+    quint32 arenaOffset(int row, int c) const;
+
+    std::vector<Column> m_columns;
+    int m_rowBytes = 0;
+    int m_bitmapBytes = 0;
+    int m_rowCount = 0;
+    std::vector<uchar> m_rows;
+    std::vector<char> m_arena;
+};
