@@ -1,0 +1,85 @@
+#include "report/ProposalFileReport.h"
+
+#include "report/ReportPainter.h"
+#include "report/UNT_QRP_Propostas.h"
+
+#include "data/ClientDataSet.h"
+#include "data/DataSetError.h"
+#include "data/ProcessRecord.h"
+#include "platform/ConvertError.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString formattedCnpj(const QString& digits)
+{
+    if (digits.trimmed().isEmpty()) {
+        return {};
+    }
+    return digits.mid(0, 2) + QLatin1Char('.') + digits.mid(2, 3) + QLatin1Char('.') + digits.mid(5, 3)
+        + QLatin1Char('/') + digits.mid(8, 4) + QLatin1Char('-') + digits.mid(12, 2);
+}
+
+} // namespace
+
+int ProposalFileReport::purposeOf(const ClientDataSet& processo)
+{
+    if (processo.findField(QLatin1String(ProcessRecord::NRO_COTACAO))) {
+        return 0;
+    }
+    if (processo.findField(QLatin1String(ProcessRecord::NRO_PROCESSO))) {
+        return 1;
+    }
+    return -1;
+}
+
+ProposalReportHeader ProposalFileReport::headerFromRecord(const ClientDataSet& processo, int finalidade)
+{
+    const auto text = [&](const char* name) { return processo.fieldByName(QLatin1String(name)).asString(); };
+    ProposalReportHeader header;
+    header.finalidade = finalidade;
+    header.nomeEntidade = text(ProcessRecord::DES_TIPOENTIDADE);
+    header.nomeMunicipio = text(ProcessRecord::DES_MUNICIPIO);
+    header.numeroCnpj = formattedCnpj(text(ProcessRecord::NRO_CGC));
+    header.tipoApuracao = QLatin1Char(' ') + text(ProcessRecord::DES_TIPOAPURACAO);
+    return header;
+}
+
+bool ProposalFileReport::layout(const QString& packetFile, ReportDocument& document)
+{
+    m_errorString.clear();
+    try {
+        ClientDataSet processo;
+        processo.setIndexFieldNames(QLatin1String(ProcessRecord::INDEX_PROCESSO));
+        processo.loadFromFile(packetFile);
+        const int finalidade = purposeOf(processo);
+        if (finalidade < 0) {
+            m_errorString = QStringLiteral("O arquivo %1 não traz o número da cotação (NRO_COTACAO) nem o do "
+                                           "processo (NRO_PROCESSO).")
+                                .arg(QFileInfo(packetFile).fileName());
+            return false;
+        }
+        processo.first();
+        TQRP_Propostas report;
+        report.setRunDateTime(m_runDateTime);
+        report.loadProcess(processo, headerFromRecord(processo, finalidade));
+        document = report.prepare();
+        report.CDS_Relatorio->close();
+        return true;
+    } catch (const DataSetError& error) {
+        m_errorString = error.message();
+    } catch (const ConvertError& error) {
+        m_errorString = error.message();
+    }
+    return false;
+}
+
+bool ProposalFileReport::writePdf(const QString& packetFile, const QString& pdfFile)
+{
+    ReportDocument document;
+    if (!layout(packetFile, document)) {
+        return false;
+    }
+    return ReportPainter::writePdf(document, pdfFile, &m_errorString);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "report/ProposalReportHeader.h"
+#include "report/ReportPage.h"
+
+#include <QDateTime>
+#include <QString>
+
+class ClientDataSet;
+
+// The proposal report of a process or proposal file on its own, as the main window would print it
+// for that file: the purpose from the purpose fields the file holds (NRO_COTACAO: price
+// quotation, else NRO_PROCESSO: bidding process), the header captions from the first record.
+// Needs a QGuiApplication for the text metrics.
+class ProposalFileReport
+{
+public:
+    // Renders packetFile's report into pdfFile; false with errorString() on any failure, and then
+    // pdfFile is left as it was.
+    [[nodiscard]] bool writePdf(const QString& packetFile, const QString& pdfFile);
+    // Lays the report of packetFile out without writing anything; false with errorString().
+    [[nodiscard]] bool layout(const QString& packetFile, ReportDocument& document);
+    QString errorString() const { return m_errorString; }
+
+    // The run's date and time printed on every page; the current time when unset.
+    void setRunDateTime(const QDateTime& when) { m_runDateTime = when; }
+
+    // The window's captions for the process dataset's current record, as the opening of a file
+    // fills them: the body's CNPJ formatted 99.999.999/9999-99 (empty when blank), the tallying
+    // description after one blank. Throws DataSetError for a missing field.
+    static ProposalReportHeader headerFromRecord(const ClientDataSet& processo, int finalidade);
+    // 0 for a quotation file, 1 for a bidding process file, -1 when the file holds neither number.
+    static int purposeOf(const ClientDataSet& processo);
+
+private:
+    QString m_errorString;
+    QDateTime m_runDateTime;
+};

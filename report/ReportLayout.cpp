@@ -1,0 +1,305 @@
+#include "report/ReportLayout.h"
+
+#include "report/BandReport.h"
+#include "report/TextMeasure.h"
+
+#include "data/ClientDataSet.h"
+#include "platform/NumberFormat.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Measures of the layout are rounded to thousandths of a millimetre in comparisons, so that
+// sums of band heights do not push a band that fits exactly to the next page.
+constexpr double Tolerance = 0.0005;
+
+struct MeasuredElement
+{
+    const ReportElement* element = nullptr;
+    QStringList lines;
+    double lineHeight = 0.0;
+    double top = 0.0; // relative to the band
+    double height = 0.0; // after stretching
+};
+
+struct MeasuredBand
+{
+    const ReportBand* band = nullptr;
+    double height = 0.0;
+    bool continued = false;
+    std::vector<MeasuredElement> elements;
+};
+
+PageItemKind itemKind(ReportElement::Kind kind)
+{
+    switch (kind) {
+    case ReportElement::Kind::Line:
+        return PageItemKind::Line;
+    case ReportElement::Kind::DottedLine:
+        return PageItemKind::DottedLine;
+    case ReportElement::Kind::Rectangle:
+        return PageItemKind::Rectangle;
+    default:
+        return PageItemKind::Text;
+    }
+}
+
+class Run
+{
+public:
+    Run(BandReport& report, TextMeasure& measure)
+        : m_report(report)
+        , m_measure(measure)
+        , m_dataSet(report.dataSet())
+    {
+        m_document.paperSize = report.paperSize();
+        m_pageBottom = report.paperSize().height() - report.bottomMargin();
+    }
+
+    ReportDocument execute()
+    {
+        m_report.runBeforePrint();
+        const QDateTime when = m_report.runDateTime().isValid() ? m_report.runDateTime() : QDateTime::currentDateTime();
+        m_runDateTime = formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), when);
+
+        newPage();
+        if (m_dataSet && m_dataSet->isActive()) {
+            printRecords();
+        }
+        printChain(m_report.band(ReportBand::Kind::Summary));
+        return std::move(m_document);
+    }
+
+private:
+    void printRecords()
+    {
+        ReportBand* groupHeader = m_report.band(ReportBand::Kind::GroupHeader);
+        ReportBand* groupFooter = m_report.band(ReportBand::Kind::GroupFooter);
+        const auto& groupExpression = m_report.groupExpression();
+        const bool grouped = groupHeader && groupHeader->isEnabled() && groupExpression;
+
+        ClientDataSet& dataSet = *m_dataSet;
+        dataSet.first();
+        bool firstRecord = true;
+        QVariant groupValue;
+        while (!dataSet.eof()) {
+            if (grouped) {
+                const QVariant value = groupExpression(dataSet);
+                if (firstRecord || value != groupValue) {
+                    groupValue = value;
+                    printChain(groupHeader);
+                }
+            }
+            printChain(m_report.band(ReportBand::Kind::Detail));
+            firstRecord = false;
+            dataSet.next();
+            if (grouped) {
+                const bool atEnd = dataSet.eof();
+                if (atEnd || groupExpression(dataSet) != groupValue) {
+                    // The footer belongs to the group that ends: print it on that group's last record.
+                    if (!atEnd) {
+                        dataSet.prior();
+                    }
+                    printChain(groupFooter);
+                    if (!atEnd) {
+                        dataSet.next();
+                    }
+                }
+            }
+        }
+    }
+
+    void printChain(ReportBand* band)
+    {
+        for (; band; band = band->child()) {
+            printBand(*band);
+        }
+    }
+
+    static bool isHeader(const ReportBand* band)
+    {
+        return band->kind() == ReportBand::Kind::PageHeader || band->kind() == ReportBand::Kind::ColumnHeader;
+    }
+
+    void printBand(ReportBand& band)
+    {
+        if (!band.isEnabled() || !band.runBeforePrint()) {
+            return;
+        }
+        if (m_inHeaders) {
+            // Headers open the page; whatever they need, they get.
+            put(measure(band), m_y);
+            return;
+        }
+        place(band);
+    }
+
+    void place(const ReportBand& band)
+    {
+        MeasuredBand pending = measure(band);
+        for (;;) {
+            const double available = m_pageBottom - m_y;
+            if (pending.height <= available + Tolerance) {
+                put(pending, m_y);
+                m_bodyStarted = true;
+                return;
+            }
+            const double freshPage = m_pageBottom - m_headerBottom;
+            if (m_bodyStarted && pending.height <= freshPage + Tolerance) {
+                newPage();
+                if (!pending.continued) {
+                    pending = measure(band); // the page number may have changed
+                }
+                continue;
+            }
+            MeasuredBand rest;
+            if (split(pending, available, rest)) {
+                put(pending, m_y);
+                newPage();
+                pending = std::move(rest);
+                continue;
+            }
+            if (m_bodyStarted) {
+                newPage();
+                continue;
+            }
+            // Not even a part of the band fits under the headers: print it as it is rather than
+            // loop over empty pages.
+            put(pending, m_y);
+            m_bodyStarted = true;
+            return;
+        }
+    }
+
+    // Cuts band to the lines of its stretching elements that fit in height; the lines left over
+    // go to rest. False when no line would fit, or the band's fixed part does not.
+    static bool split(MeasuredBand& band, double height, MeasuredBand& rest)
+    {
+        const double designHeight = band.band->height();
+        if (designHeight > height + Tolerance) {
+            return false;
+        }
+        rest = MeasuredBand {band.band, 0.0, true, {}};
+        bool progress = false;
+        double fragmentHeight = designHeight;
+        for (MeasuredElement& element : band.elements) {
+            if (!element.element->stretches() || element.lines.size() <= 1) {
+                continue;
+            }
+            const double room = height - element.top;
+            const int fitting = std::clamp(static_cast<int>(std::floor((room + Tolerance) / element.lineHeight)), 0,
+                                           static_cast<int>(element.lines.size()));
+            if (fitting == element.lines.size()) {
+                continue;
+            }
+            progress = progress || fitting > 0;
+            const double below = std::max(0.0, designHeight - element.element->geometry().bottom());
+            MeasuredElement tail = element;
+            tail.lines = element.lines.mid(fitting);
+            tail.height = std::max(element.element->geometry().height(), tail.lines.size() * element.lineHeight);
+            rest.height = std::max(rest.height, tail.top + tail.height + below);
+            rest.elements.push_back(std::move(tail));
+
+            element.lines = element.lines.first(fitting);
+            element.height = std::max(element.element->geometry().height(), fitting * element.lineHeight);
+            fragmentHeight = std::max(fragmentHeight, element.top + element.height);
+        }
+        if (!progress) {
+            return false;
+        }
+        band.height = std::min(height, fragmentHeight);
+        return true;
+    }
+
+    MeasuredBand measure(const ReportBand& band)
+    {
+        MeasuredBand measured {&band, band.height(), false, {}};
+        double growth = 0.0;
+        const int pageNumber = static_cast<int>(m_document.pages.size());
+        for (const auto& element : band.elements()) {
+            const QRectF& box = element->geometry();
+            MeasuredElement item {element.get(), {}, 0.0, box.top(), box.height()};
+            if (element->isText()) {
+                const QString text = element->text(m_dataSet, pageNumber, m_runDateTime);
+                item.lineHeight = m_measure.lineHeight(element->font());
+                if (element->stretches()) {
+                    item.lines = m_measure.wrap(element->font(), text, box.width());
+                    item.height = std::max(box.height(), item.lines.size() * item.lineHeight);
+                    growth = std::max(growth, item.height - box.height());
+                } else if (!text.isEmpty()) {
+                    item.lines << QString(text)
+                                      .replace(QLatin1String("\r\n"), QLatin1String(" "))
+                                      .replace(QLatin1Char('\r'), QLatin1Char(' '))
+                                      .replace(QLatin1Char('\n'), QLatin1Char(' '));
+                }
+            }
+            measured.elements.push_back(std::move(item));
+        }
+        measured.height += growth;
+        return measured;
+    }
+
+    void put(const MeasuredBand& band, double top)
+    {
+        ReportPage& page = m_document.pages.back();
+        page.bands.push_back(PlacedBand {band.band->name(), top, band.height, band.continued});
+        const double left = m_report.leftMargin();
+        for (const MeasuredElement& element : band.elements) {
+            const ReportElement& source = *element.element;
+            PageItem item;
+            item.kind = itemKind(source.kind());
+            item.name = source.name();
+            item.band = band.band->name();
+            item.rect
+                = QRectF(left + source.geometry().left(), top + element.top, source.geometry().width(), element.height);
+            item.lines = element.lines;
+            item.font = source.font();
+            item.alignment = source.alignment();
+            item.lineHeight = element.lineHeight;
+            page.items.push_back(std::move(item));
+        }
+        m_y = top + band.height;
+    }
+
+    void newPage()
+    {
+        ReportPage page;
+        page.number = static_cast<int>(m_document.pages.size()) + 1;
+        m_document.pages.push_back(std::move(page));
+        m_y = m_report.topMargin();
+        m_inHeaders = true;
+        printChain(m_report.band(ReportBand::Kind::PageHeader));
+        printChain(m_report.band(ReportBand::Kind::ColumnHeader));
+        m_inHeaders = false;
+        m_headerBottom = m_y;
+        m_bodyStarted = false;
+    }
+
+    BandReport& m_report;
+    TextMeasure& m_measure;
+    ClientDataSet* m_dataSet;
+    ReportDocument m_document;
+    QString m_runDateTime;
+    double m_pageBottom = 0.0;
+    double m_y = 0.0;
+    double m_headerBottom = 0.0;
+    bool m_inHeaders = false;
+    bool m_bodyStarted = false;
+};
+
+} // namespace
+
+ReportLayout::ReportLayout(TextMeasure* measure)
+    : m_ownMeasure(measure ? nullptr : std::make_unique<TextMeasure>())
+    , m_measure(measure ? measure : m_ownMeasure.get())
+{
+}
+
+ReportLayout::~ReportLayout() = default;
+
+ReportDocument ReportLayout::layout(BandReport& report)
+{
+    return Run(report, *m_measure).execute();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "report/ReportPage.h"
+
+#include <memory>
+
+class BandReport;
+class TextMeasure;
+
+// Runs a BandReport over its dataset and lays the bands out on pages; paints nothing.
+// Moves the dataset and calls the report's and the bands' BeforePrint handlers, in print order.
+// A band that does not fit in what is left of a page goes to the next one, under that page's
+// page header and column header; a band taller than a whole page is split between the lines of
+// its stretching elements.
+class ReportLayout
+{
+public:
+    explicit ReportLayout(TextMeasure* measure = nullptr);
+    ~ReportLayout();
+    ReportLayout(const ReportLayout&) = delete;
+    ReportLayout& operator=(const ReportLayout&) = delete;
+
+    ReportDocument layout(BandReport& report);
+
+private:
+    std::unique_ptr<TextMeasure> m_ownMeasure;
+    TextMeasure* m_measure;
+};

@@ -1,0 +1,509 @@
+#include "report/UNT_QRP_Propostas.h"
+
+#include "report/ReportLayout.h"
+
+#include "data/ClientDataSet.h"
+#include "data/ProcessRecord.h"
+#include "platform/FixedPoint.h"
+#include "platform/NumberFormat.h"
+
+namespace {
+
+const ReportFont Arial8 {QStringLiteral("Arial"), 8.0, false};
+const ReportFont Arial9 {QStringLiteral("Arial"), 9.0, false};
+const ReportFont Arial10 {QStringLiteral("Arial"), 10.0, false};
+const ReportFont Arial8Bold {QStringLiteral("Arial"), 8.0, true};
+const ReportFont Arial9Bold {QStringLiteral("Arial"), 9.0, true};
+const ReportFont Arial10Bold {QStringLiteral("Arial"), 10.0, true};
+
+constexpr Qt::Alignment Left = Qt::AlignLeft;
+constexpr Qt::Alignment Right = Qt::AlignRight;
+constexpr Qt::Alignment Centre = Qt::AlignHCenter;
+
+void label(ReportBand& band, const QString& name, QRectF box, const QString& caption, Qt::Alignment alignment,
+           const ReportFont& font)
+{
+    band.addElement(ReportElement::Kind::Label, name, box).setAlignment(alignment).setFont(font).setCaption(caption);
+}
+
+ReportElement& field(ReportBand& band, const QString& name, QRectF box, const QString& fieldName,
+                     Qt::Alignment alignment, const ReportFont& font, const QString& mask = {})
+{
+    return band.addElement(ReportElement::Kind::Field, name, box)
+        .setFieldName(fieldName)
+        .setMask(mask)
+        .setAlignment(alignment)
+        .setFont(font);
+}
+
+void line(ReportBand& band, const QString& name, QRectF box, ReportElement::Kind kind = ReportElement::Kind::Line)
+{
+    band.addElement(kind, name, box);
+}
+
+// A fixed-point amount printed with a two-decimal pattern, rounded half away from zero on its
+// exact decimal value.
+QString formatAmount(const QString& pattern, qint64 amount)
+{
+    const qint64 magnitude = amount < 0 ? -amount : amount;
+    const qint64 cents = (magnitude + 50) / 100;
+    const long double value = static_cast<long double>(amount < 0 ? -cents : cents) / 100.0L;
+    return formatFloat(pattern, value);
+}
+
+struct ReportField
+{
+    const char* name;
+    FieldType type;
+    int size;
+};
+
+const ReportField ReportFields[] = {
+    {"DES_TIPOENTIDADE", FieldType::String, 100},
+    {"DES_MUNICIPIO", FieldType::String, 100},
+    {"NRO_CGC", FieldType::String, 30},
+    {"ANO_EXERCICIO", FieldType::SmallInt, 0},
+    {"NRO_PROCESSO", FieldType::Integer, 0},
+    {"DES_MODALIDADE", FieldType::String, 100},
+    {"SEQ_MODALIDADELICITACAO", FieldType::Integer, 0},
+    {"DAT_PROCESSO", FieldType::DateTime, 0},
+    {"DAT_ENTREGA", FieldType::DateTime, 0},
+    {"DAT_ABERTURADOC", FieldType::DateTime, 0},
+    {"DAT_ABERTURAPROP", FieldType::DateTime, 0},
+    {"DES_TIPOAPURACAO", FieldType::String, 100},
+    {"DES_OBJETO", FieldType::Memo, 0},
+    {"COD_FORNECEDOR", FieldType::String, 300},
+    {"DES_FORNECEDOR", FieldType::String, 100},
+    {"NRO_LOTE", FieldType::SmallInt, 0},
+    {"DES_LOTE", FieldType::String, 100},
+    {"NRO_ITEM", FieldType::Integer, 0},
+    {"COD_PRODUTO", FieldType::Integer, 0},
+    {"DES_PRODUTO", FieldType::String, 100},
+    {"COD_UNIDADEMEDIDA", FieldType::SmallInt, 0},
+    {"DES_UNIDADEMEDIDA", FieldType::String, 100},
+    {"DES_ESPECIFICACAO", FieldType::Memo, 0},
+    {"QTD_PRODUTO", FieldType::Currency, 0},
+    {"QTD_PROPOSTA", FieldType::Currency, 0},
+    {"VLR_PROPOSTA", FieldType::Currency, 0},
+    {"VLR_TOTALPROPOSTA", FieldType::Currency, 0},
+    {"DES_MARCA", FieldType::String, 100},
+};
+
+enum class CopyAs
+{
+    Caption, // a caption of the main window, trimmed
+    Text,
+    Integer,
+    Float,
+    DateTime
+};
+
+// The copy of one item into the report, in the order the fields are written. A source of nullptr
+// leaves the report field empty for that purpose.
+struct CopyRule
+{
+    const char* target;
+    const char* quotationSource;
+    const char* processSource;
+    CopyAs as;
+};
+
+const CopyRule CopyRules[] = {
+    {"DES_TIPOENTIDADE", "", "", CopyAs::Caption},
+    {"DES_MUNICIPIO", "", "", CopyAs::Caption},
+    {"NRO_CGC", "", "", CopyAs::Caption},
+    {"ANO_EXERCICIO", "ANO_EXERCICIO", "ANO_EXERCICIO", CopyAs::Integer},
+    {"NRO_PROCESSO", "NRO_COTACAO", "NRO_PROCESSO", CopyAs::Integer},
+    {"DES_MODALIDADE", nullptr, "DES_MODALIDADE", CopyAs::Text},
+    {"SEQ_MODALIDADELICITACAO", nullptr, "SEQ_MODALIDADELICITACAO", CopyAs::Integer},
+    {"DAT_PROCESSO", "DAT_COTACAO", "DAT_PROCESSO", CopyAs::DateTime},
+    {"DAT_ENTREGA", nullptr, "DAT_ENTREGA", CopyAs::DateTime},
+    {"DAT_ABERTURADOC", nullptr, "DAT_ABERTURADOC", CopyAs::DateTime},
+    {"DAT_ABERTURAPROP", nullptr, "DAT_ABERTURAPROP", CopyAs::DateTime},
+    {"DES_TIPOAPURACAO", "", "", CopyAs::Caption},
+    {"DES_OBJETO", "DES_OBJETO", "DES_OBJETO", CopyAs::Text},
+    {"COD_FORNECEDOR", "NRO_FORNECEDOR", "NRO_FORNECEDOR", CopyAs::Text},
+    {"DES_FORNECEDOR", "DES_NOME", "DES_NOME", CopyAs::Text},
+    {"NRO_LOTE", "NRO_LOTE", "NRO_LOTE", CopyAs::Integer},
+    {"DES_LOTE", "DES_LOTE", "DES_LOTE", CopyAs::Text},
+    {"NRO_ITEM", "NRO_ITEM", "NRO_ITEM", CopyAs::Integer},
+    {"COD_PRODUTO", "COD_PRODUTO", "COD_PRODUTO", CopyAs::Integer},
+    {"DES_PRODUTO", "DES_PRODUTO", "DES_PRODUTO", CopyAs::Text},
+    {"COD_UNIDADEMEDIDA", "COD_UNIDADEMEDIDA", "COD_UNIDADEMEDIDA", CopyAs::Integer},
+    {"DES_UNIDADEMEDIDA", "DES_UNIDADEMEDIDA", "DES_UNIDADEMEDIDA", CopyAs::Text},
+    {"DES_ESPECIFICACAO", "DES_ESPECIFICACAO", "DES_ESPECIFICACAO", CopyAs::Text},
+    {"QTD_PRODUTO", "QTD_PRODUTO", "QTD_PRODUTO", CopyAs::Float},
+    {"QTD_PROPOSTA", "QTD_PROPOSTA", "QTD_PROPOSTA", CopyAs::Float},
+    {"VLR_PROPOSTA", "VLR_PROPOSTA", "VLR_PROPOSTA", CopyAs::Float},
+    {"VLR_TOTALPROPOSTA", "VLR_TOTALPROPOSTA", "VLR_TOTALPROPOSTA", CopyAs::Float},
+    {"DES_MARCA", "DES_MARCA", "DES_MARCA", CopyAs::Text},
+};
+
+QString captionFor(const QString& target, const ProposalReportHeader& header)
+{
+    if (target == QLatin1String("DES_TIPOENTIDADE")) {
+        return header.nomeEntidade;
+    }
+    if (target == QLatin1String("DES_MUNICIPIO")) {
+        return header.nomeMunicipio;
+    }
+    if (target == QLatin1String("NRO_CGC")) {
+        return header.numeroCnpj;
+    }
+    return header.tipoApuracao;
+}
+
+void setText(Field& target, const QString& text)
+{
+    // A text longer than the report field is cut to its size.
+    target.setAsString(isStringType(target.dataType()) && target.size() > 0 ? text.left(target.size()) : text);
+}
+
+// Lifts the process dataset's filter for the copy and puts it back afterwards, also when the copy
+// fails half-way, so that the grids are never left frozen on an unfiltered dataset.
+class ProcessScan
+{
+public:
+    explicit ProcessScan(ClientDataSet& processo)
+        : m_processo(processo)
+    {
+        m_processo.disableControls();
+        m_processo.setFiltered(false);
+        m_processo.first();
+    }
+    ~ProcessScan()
+    {
+        if (m_finished) {
+            return;
+        }
+        try {
+            restore();
+        } catch (...) {
+            // The failure that ended the copy is the one to report.
+        }
+    }
+    ProcessScan(const ProcessScan&) = delete;
+    ProcessScan& operator=(const ProcessScan&) = delete;
+
+    void finish()
+    {
+        m_finished = true;
+        restore();
+    }
+
+private:
+    void restore()
+    {
+        m_processo.setFiltered(true);
+        m_processo.enableControls();
+        m_processo.first();
+    }
+
+    ClientDataSet& m_processo;
+    bool m_finished = false;
+};
+
+} // namespace
+
+TQRP_Propostas::TQRP_Propostas(QObject* owner)
+    : QObject(owner)
+    , CDS_Relatorio(new ClientDataSet(this))
+{
+    setObjectName(QStringLiteral("QRP_Propostas"));
+    CDS_Relatorio->setObjectName(QStringLiteral("CDS_Relatorio"));
+    for (const ReportField& definition : ReportFields) {
+        CDS_Relatorio->addFieldDef(QLatin1String(definition.name), definition.type, definition.size);
+    }
+    CDS_Relatorio->setIndexFieldNames(QLatin1String(ProcessRecord::INDEX_PROCESSO));
+    setDataSet(CDS_Relatorio);
+    createBands();
+    setGroupExpression([](const ClientDataSet& dataSet) {
+        return QVariant(dataSet.fieldByName(QStringLiteral("NRO_LOTE")).asInteger());
+    });
+    setBeforePrint([this] { QuickRepBeforePrint(); });
+    DTB_Propostas->setBeforePrint([this](ReportBand& band, bool& print) { DTB_PropostasBeforePrint(band, print); });
+    QRB_RodapeLote->setBeforePrint([this](ReportBand& band, bool& print) { QRB_RodapeLoteBeforePrint(band, print); });
+    SUB_Propostas->setBeforePrint([this](ReportBand& band, bool& print) { SUB_PropostasBeforePrint(band, print); });
+}
+
+TQRP_Propostas::~TQRP_Propostas() = default;
+
+void TQRP_Propostas::createBands()
+{
+    using Kind = ReportElement::Kind;
+
+    ReportBand& header = createBand(ReportBand::Kind::PageHeader, QStringLiteral("PHB_Propostas"), 32.8);
+    PHB_Propostas = &header;
+    label(header, QStringLiteral("QRL_Entidade"), {1.3, 0.3, 14.0, 4.2}, QStringLiteral("Entidade:"), Left, Arial9);
+    field(header, QStringLiteral("QRT_DES_TipoEntidade"), {17.2, 0.3, 36.5, 4.2}, QStringLiteral("DES_TIPOENTIDADE"),
+          Left, Arial9);
+    label(header, QStringLiteral("QRL_Municipio"), {1.3, 5.3, 14.8, 4.2}, QStringLiteral("Municipío:"), Left, Arial9);
+    field(header, QStringLiteral("QRT_DES_Municipio"), {17.2, 5.3, 36.5, 4.2}, QStringLiteral("DES_MUNICIPIO"), Left,
+          Arial9);
+    label(header, QStringLiteral("QRL_CNPJ"), {1.3, 10.6, 9.5, 4.2}, QStringLiteral("CNPJ:"), Left, Arial9);
+    field(header, QStringLiteral("QRT_NRO_CGC"), {17.2, 10.6, 36.5, 4.2}, QStringLiteral("NRO_CGC"), Left, Arial9);
+    header.addElement(Kind::PageNumber, QStringLiteral("QRS_Pagina"), {160.1, 0.3, 35.2, 4.2})
+        .setAlignment(Right)
+        .setFont(Arial8)
+        .setCaption(QStringLiteral("Página: "));
+    header.addElement(Kind::DateTime, QStringLiteral("QRS_Data"), {160.1, 5.6, 35.2, 4.2})
+        .setAlignment(Right)
+        .setFont(Arial8);
+    line(header, QStringLiteral("QRH_Cabecalho1"), {0.0, 15.3, 195.8, 0.8});
+    label(header, QStringLiteral("QRL_Titulo1"), {0.0, 16.4, 195.8, 4.2}, QStringLiteral("PROCESSO LICITATÓRIO"),
+          Centre, Arial9Bold);
+    label(header, QStringLiteral("QRL_Titulo2"), {0.0, 21.7, 195.8, 4.2}, QStringLiteral("Propostas de Preços"), Centre,
+          Arial8Bold);
+    line(header, QStringLiteral("QRH_Cabecalho2"), {0.0, 26.2, 195.8, 0.8});
+    label(header, QStringLiteral("QRL_NumeroProcesso"), {1.3, 27.8, 13.0, 4.2}, QStringLiteral("Número:"), Left,
+          Arial9);
+    header.addElement(Kind::Expression, QStringLiteral("QRE_NRO_Processo"), {15.9, 27.8, 23.8, 4.2})
+        .setAlignment(Left)
+        .setFont(Arial9)
+        .setEvaluator([](const ClientDataSet& dataSet) {
+            return formatFloat(
+                       QStringLiteral("000000 / "),
+                       static_cast<long double>(dataSet.fieldByName(QStringLiteral("NRO_PROCESSO")).asInteger()))
+                + formatFloat(
+                       QStringLiteral("0000"),
+                       static_cast<long double>(dataSet.fieldByName(QStringLiteral("ANO_EXERCICIO")).asInteger()));
+        });
+    label(header, QStringLiteral("QRL_DataProcesso"), {47.6, 27.8, 7.9, 4.2}, QStringLiteral("Data:"), Left, Arial9);
+    field(header, QStringLiteral("QRT_DAT_Processo"), {56.6, 27.8, 26.2, 4.2}, QStringLiteral("DAT_PROCESSO"), Left,
+          Arial9);
+    label(header, QStringLiteral("QRL_TipoApuracao"), {90.0, 27.8, 26.5, 4.2}, QStringLiteral("Tipo de Apuração:"),
+          Left, Arial9);
+    field(header, QStringLiteral("QRT_DES_TipoApuracao"), {117.5, 27.8, 77.3, 4.2}, QStringLiteral("DES_TIPOAPURACAO"),
+          Left, Arial9);
+
+    ReportBand& dados = header.addChild(QStringLiteral("CHB_DadosProcesso"), 10.3);
+    CHB_DadosProcesso = &dados;
+    label(dados, QStringLiteral("QRL_Modalidade"), {1.3, 0.5, 18.0, 4.2}, QStringLiteral("Modalidade:"), Left, Arial9);
+    field(dados, QStringLiteral("QRT_DES_Modalidade"), {20.1, 0.5, 129.6, 4.2}, QStringLiteral("DES_MODALIDADE"), Left,
+          Arial9);
+    label(dados, QStringLiteral("QRL_Sequencial"), {152.7, 0.5, 17.5, 4.2}, QStringLiteral("Sequencial:"), Left,
+          Arial9);
+    field(dados, QStringLiteral("QRT_SEQ_Modalidade"), {170.9, 0.5, 23.8, 4.2},
+          QStringLiteral("SEQ_MODALIDADELICITACAO"), Left, Arial9, QStringLiteral("000000"));
+    label(dados, QStringLiteral("QRL_DataEntrega"), {1.3, 5.3, 12.4, 4.2}, QStringLiteral("Entrega:"), Left, Arial9);
+    field(dados, QStringLiteral("QRT_DAT_Entrega"), {14.6, 5.3, 30.4, 4.2}, QStringLiteral("DAT_ENTREGA"), Left,
+          Arial9);
+    label(dados, QStringLiteral("QRL_DataAberturaDoc"), {55.6, 5.3, 36.2, 4.2},
+          QStringLiteral("Abertura Documentação:"), Left, Arial9);
+    field(dados, QStringLiteral("QRT_DAT_AberturaDoc"), {92.6, 5.3, 30.4, 4.2}, QStringLiteral("DAT_ABERTURADOC"), Left,
+          Arial9);
+    label(dados, QStringLiteral("QRL_DataAberturaProp"), {134.4, 5.3, 29.1, 4.2}, QStringLiteral("Abertura Propostas:"),
+          Left, Arial9);
+    field(dados, QStringLiteral("QRT_DAT_AberturaProp"), {164.3, 5.3, 30.4, 4.2}, QStringLiteral("DAT_ABERTURAPROP"),
+          Left, Arial9);
+
+    ReportBand& objeto = dados.addChild(QStringLiteral("CHB_Objeto"), 5.3);
+    CHB_Objeto = &objeto;
+    label(objeto, QStringLiteral("QRL_Objeto"), {1.3, 0.5, 10.6, 4.2}, QStringLiteral("Objeto:"), Left, Arial9);
+    field(objeto, QStringLiteral("QRT_DES_Objeto"), {12.7, 0.5, 182.0, 4.2}, QStringLiteral("DES_OBJETO"), Left, Arial9)
+        .setStretches(true);
+
+    ReportBand& colunas = createBand(ReportBand::Kind::ColumnHeader, QStringLiteral("CHB_Propostas"), 15.6);
+    CHB_Propostas = &colunas;
+    line(colunas, QStringLiteral("QRH_CabecalhoColuna"), {0.0, 0.0, 195.8, 0.8});
+    label(colunas, QStringLiteral("QRL_NomeFornecedor"), {0.8, 1.1, 10.1, 4.2}, QStringLiteral("Nome:"), Left, Arial9);
+    field(colunas, QStringLiteral("QRT_DES_Fornecedor"), {12.2, 1.1, 124.4, 4.2}, QStringLiteral("DES_FORNECEDOR"),
+          Left, Arial9);
+    label(colunas, QStringLiteral("QRL_CodigoFornecedor"), {147.6, 1.1, 10.6, 4.2}, QStringLiteral("CNPJ:"), Left,
+          Arial9);
+    field(colunas, QStringLiteral("QRT_COD_Fornecedor"), {159.0, 1.1, 36.5, 4.2}, QStringLiteral("COD_FORNECEDOR"),
+          Left, Arial9);
+    line(colunas, QStringLiteral("QRH_Cabecalho"), {0.0, 5.3, 195.8, 0.8}, Kind::DottedLine);
+    label(colunas, QStringLiteral("QRL_Proposta"), {129.6, 6.1, 65.6, 4.0}, QStringLiteral("P R O P O S T A"), Centre,
+          Arial8);
+    label(colunas, QStringLiteral("QRL_QuantidadeProduto1"), {107.4, 6.3, 21.2, 4.0}, QStringLiteral("Quantidade"),
+          Right, Arial8);
+    line(colunas, QStringLiteral("QRH_Proposta"), {129.6, 10.1, 65.6, 0.8});
+    label(colunas, QStringLiteral("QRL_NumeroItem"), {1.3, 10.8, 9.3, 4.0}, QStringLiteral("Item"), Centre, Arial8);
+    label(colunas, QStringLiteral("QRL_CodigoProduto"), {11.9, 10.8, 10.8, 4.0}, QStringLiteral("Código"), Centre,
+          Arial8);
+    label(colunas, QStringLiteral("QRL_DescricaoProduto"), {24.3, 10.8, 81.8, 4.0}, QStringLiteral("Descrição"), Left,
+          Arial8);
+    label(colunas, QStringLiteral("QRL_QuantidadeProduto"), {107.4, 10.6, 21.2, 4.0}, QStringLiteral("do Processo"),
+          Right, Arial8);
+    label(colunas, QStringLiteral("QRL_QuantidadeProposta"), {129.6, 10.8, 21.2, 4.0}, QStringLiteral("Quantidade"),
+          Right, Arial8);
+    label(colunas, QStringLiteral("QRL_ValorUnitario"), {151.9, 10.8, 21.2, 4.0}, QStringLiteral("Vlr Unitário"), Right,
+          Arial8);
+    label(colunas, QStringLiteral("QRL_ValorTotal"), {174.1, 10.8, 21.2, 4.0}, QStringLiteral("Valor Total"), Right,
+          Arial8);
+    line(colunas, QStringLiteral("QRH_CabecalhoFornecedor"), {0.0, 14.8, 195.8, 0.8});
+
+    ReportBand& lote = createBand(ReportBand::Kind::GroupHeader, QStringLiteral("QRG_Lote"), 5.6);
+    QRG_Lote = &lote;
+    label(lote, QStringLiteral("QRL_Lote"), {1.3, 0.5, 7.4, 4.2}, QStringLiteral("Lote:"), Left, Arial9);
+    lote.addElement(Kind::Expression, QStringLiteral("QRE_Lote"), {10.6, 0.5, 184.2, 4.2})
+        .setAlignment(Left)
+        .setFont(Arial9)
+        .setEvaluator([](const ClientDataSet& dataSet) {
+            return formatFloat(QStringLiteral("0000 - "),
+                               static_cast<long double>(dataSet.fieldByName(QStringLiteral("NRO_LOTE")).asInteger()))
+                + dataSet.fieldByName(QStringLiteral("DES_LOTE")).asString();
+        });
+    line(lote, QStringLiteral("QRH_Lote"), {0.0, 4.8, 195.8, 0.8});
+
+    ReportBand& detalhe = createBand(ReportBand::Kind::Detail, QStringLiteral("DTB_Propostas"), 4.8);
+    DTB_Propostas = &detalhe;
+    field(detalhe, QStringLiteral("QRT_NRO_Item"), {1.3, 0.5, 9.3, 4.0}, QStringLiteral("NRO_ITEM"), Centre, Arial8,
+          QStringLiteral("00000"));
+    field(detalhe, QStringLiteral("QRT_COD_Produto"), {11.9, 0.5, 10.8, 4.0}, QStringLiteral("COD_PRODUTO"), Centre,
+          Arial8, QStringLiteral("000000"));
+    field(detalhe, QStringLiteral("QRT_DES_Produto"), {24.3, 0.5, 81.8, 4.0}, QStringLiteral("DES_PRODUTO"), Left,
+          Arial8)
+        .setStretches(true);
+    field(detalhe, QStringLiteral("QRT_QTD_Produto"), {107.4, 0.5, 21.2, 4.0}, QStringLiteral("QTD_PRODUTO"), Right,
+          Arial8, QStringLiteral("#,##0.0000"));
+    field(detalhe, QStringLiteral("QRT_QTD_Proposta"), {129.6, 0.5, 21.2, 4.0}, QStringLiteral("QTD_PROPOSTA"), Right,
+          Arial8, QStringLiteral("#,##0.0000"));
+    field(detalhe, QStringLiteral("QRT_VLR_Proposta"), {151.9, 0.5, 21.2, 4.0}, QStringLiteral("VLR_PROPOSTA"), Right,
+          Arial8, QStringLiteral("#,##0.0000"));
+    field(detalhe, QStringLiteral("QRT_VLR_TotalProposta"), {174.1, 0.5, 21.2, 4.0},
+          QStringLiteral("VLR_TOTALPROPOSTA"), Right, Arial8, QStringLiteral("#,##0.00"));
+
+    ReportBand& marca = detalhe.addChild(QStringLiteral("CHB_Marca"), 4.8);
+    CHB_Marca = &marca;
+    label(marca, QStringLiteral("QRL_Marca"), {1.3, 0.3, 9.8, 4.2}, QStringLiteral("Marca:"), Left, Arial9);
+    field(marca, QStringLiteral("QRT_DES_Marca"), {24.3, 0.5, 169.3, 4.0}, QStringLiteral("DES_MARCA"), Left, Arial8)
+        .setStretches(true);
+
+    ReportBand& especificacao = marca.addChild(QStringLiteral("CHB_Especificacao"), 4.8);
+    CHB_Especificacao = &especificacao;
+    label(especificacao, QStringLiteral("QRL_Especificacao"), {1.3, 0.3, 21.4, 4.2}, QStringLiteral("Especificação:"),
+          Left, Arial9);
+    field(especificacao, QStringLiteral("QRT_DES_Especificacao"), {24.3, 0.5, 169.3, 4.0},
+          QStringLiteral("DES_ESPECIFICACAO"), Left, Arial8)
+        .setStretches(true);
+
+    ReportBand& fecho = especificacao.addChild(QStringLiteral("ChildBand1"), 0.8);
+    ChildBand1 = &fecho;
+    line(fecho, QStringLiteral("QRH_Especificacao"), {0.0, 0.0, 195.8, 0.8}, Kind::DottedLine);
+
+    ReportBand& rodape = createBand(ReportBand::Kind::GroupFooter, QStringLiteral("QRB_RodapeLote"), 6.9);
+    QRB_RodapeLote = &rodape;
+    label(rodape, QStringLiteral("QRL_TotalLote"), {129.6, 1.1, 31.8, 4.5}, QStringLiteral("Total do Lote:"), Right,
+          Arial10Bold);
+    label(rodape, QStringLiteral("QRL_ValorTotalLote"), {162.5, 1.1, 32.8, 4.5}, QString(), Right, Arial10Bold);
+
+    ReportBand& sumario = createBand(ReportBand::Kind::Summary, QStringLiteral("SUB_Propostas"), 21.4);
+    SUB_Propostas = &sumario;
+    label(sumario, QStringLiteral("QRL_TotalProposta"), {129.6, 1.1, 31.8, 4.5}, QStringLiteral("Total da Proposta:"),
+          Right, Arial10Bold);
+    label(sumario, QStringLiteral("QRL_ValorTotalProposta"), {162.5, 1.1, 32.8, 4.5}, QString(), Right, Arial10Bold);
+    label(sumario, QStringLiteral("QRL_AssinaturaResponsavel"), {2.1, 16.4, 41.5, 4.5},
+          QStringLiteral("Assinatura do responsável:"), Left, Arial10);
+    line(sumario, QStringLiteral("QRH_Assinatura"), {44.5, 20.1, 86.3, 0.3}, Kind::Rectangle);
+
+    QRL_Titulo1 = header.findElement(QStringLiteral("QRL_Titulo1"));
+    QRL_QuantidadeProduto = colunas.findElement(QStringLiteral("QRL_QuantidadeProduto"));
+    QRL_ValorTotalLote = rodape.findElement(QStringLiteral("QRL_ValorTotalLote"));
+    QRL_ValorTotalProposta = sumario.findElement(QStringLiteral("QRL_ValorTotalProposta"));
+}
+
+void TQRP_Propostas::createReportDataSet()
+{
+    if (CDS_Relatorio->isActive()) {
+        CDS_Relatorio->close();
+    }
+    CDS_Relatorio->createDataSet();
+    for (const char* name : {"DAT_ENTREGA", "DAT_ABERTURADOC", "DAT_ABERTURAPROP"}) {
+        CDS_Relatorio->fieldByName(QLatin1String(name)).setDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));
+    }
+}
+
+void TQRP_Propostas::loadProcess(ClientDataSet& processo, const ProposalReportHeader& header)
+{
+    const bool cotacao = header.finalidade == 0;
+    const QString tipoApuracao = processo.fieldByName(QStringLiteral("IDT_TIPOAPURACAO")).asString();
+    QRL_Titulo1->setCaption(cotacao ? QStringLiteral("COTAÇÃO DE PREÇOS") : QStringLiteral("PROCESSO LICITATÓRIO"));
+    QRL_QuantidadeProduto->setCaption(cotacao ? QStringLiteral("da Cotação") : QStringLiteral("do Processo"));
+    const bool porLote = ProcessRecord::reportGroupsByLot(
+        cotacao ? ProcessRecord::Purpose::Cotacao : ProcessRecord::Purpose::Licitacao, tipoApuracao);
+    QRG_Lote->setEnabled(porLote);
+    QRB_RodapeLote->setEnabled(porLote);
+
+    createReportDataSet();
+    ProcessScan scan(processo);
+    while (!processo.eof()) {
+        if (processo.fieldByName(QStringLiteral("QTD_PROPOSTA")).asFloat() > 0) {
+            CDS_Relatorio->append();
+            copyRecord(processo, header);
+            CDS_Relatorio->post();
+        }
+        processo.next();
+    }
+    scan.finish();
+    CHB_DadosProcesso->setEnabled(header.finalidade == 1);
+}
+
+void TQRP_Propostas::copyRecord(ClientDataSet& processo, const ProposalReportHeader& header)
+{
+    const bool cotacao = header.finalidade == 0;
+    for (const CopyRule& rule : CopyRules) {
+        Field& target = CDS_Relatorio->fieldByName(QLatin1String(rule.target));
+        if (rule.as == CopyAs::Caption) {
+            setText(target, captionFor(target.fieldName(), header).trimmed());
+            continue;
+        }
+        const char* sourceName = cotacao ? rule.quotationSource : rule.processSource;
+        if (!sourceName) {
+            continue;
+        }
+        const Field& source = processo.fieldByName(QLatin1String(sourceName));
+        switch (rule.as) {
+        case CopyAs::Text:
+            setText(target, source.asString());
+            break;
+        case CopyAs::Integer:
+            target.setAsInteger(source.asInteger());
+            break;
+        case CopyAs::Float:
+            target.setAsFloat(source.asFloat());
+            break;
+        case CopyAs::DateTime:
+            if (source.isNull()) {
+                target.clear();
+            } else {
+                target.setAsDateTime(source.asDateTime());
+            }
+            break;
+        case CopyAs::Caption:
+            break;
+        }
+    }
+}
+
+ReportDocument TQRP_Propostas::prepare()
+{
+    return ReportLayout().layout(*this);
+}
+
+void TQRP_Propostas::QuickRepBeforePrint()
+{
+    SomaProposta = 0;
+    SomaLote = 0;
+}
+
+void TQRP_Propostas::DTB_PropostasBeforePrint(ReportBand&, bool& printBand)
+{
+    const qint64 total = toFixedPoint(CDS_Relatorio->fieldByName(QStringLiteral("VLR_TOTALPROPOSTA")).asFloat());
+    SomaProposta += total;
+    SomaLote += total;
+    printBand = true;
+}
+
+void TQRP_Propostas::QRB_RodapeLoteBeforePrint(ReportBand&, bool&)
+{
+    QRL_ValorTotalLote->setCaption(formatAmount(QStringLiteral("#,##0.00"), SomaLote));
+    SomaLote = 0;
+}
+
+void TQRP_Propostas::SUB_PropostasBeforePrint(ReportBand&, bool&)
+{
+    QRL_ValorTotalProposta->setCaption(formatAmount(QStringLiteral("#,##0.00"), SomaProposta));
+    SomaProposta = 0;
+}
