@@ -1,0 +1,335 @@
+#include "app/UNT_VELQPropostas.h"
+
+#include "ui_UNT_VELQPropostas.h"
+
+#include "app/Cp1252Validator.h"
+#include "data/ClientDataSet.h"
+#include "data/ProcessRecord.h"
+#include "dialogs/UNT_Mensagem1.h"
+#include "dialogs/UNT_Tutorial.h"
+#include "platform/CheckDigits.h"
+#include "platform/DBGrid.h"
+#include "platform/FocusEvents.h"
+#include "report/ProposalReportPreview.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+
+TFRM_VELQPropostas::TFRM_VELQPropostas(QWidget* parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::TFRM_VELQPropostas>())
+    , CDS_Processo(new ClientDataSet(this))
+    , DST_Processo(nullptr)
+    , CDS_Lote(new ClientDataSet(this))
+    , DST_Lote(nullptr)
+    , OPG_Arquivo(new QFileDialog(this))
+{
+    ui->setupUi(this);
+
+    // A fixed-size window with minimize but no maximize, as the supplier always saw it.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(1009, 646);
+    if (const QScreen* tela = screen())
+        move(tela->availableGeometry().center() - rect().center());
+
+    CDS_Processo->setObjectName(QStringLiteral("CDS_Processo"));
+    CDS_Processo->setIndexFieldNames(QStringLiteral("NRO_LOTE; NRO_ITEM"));
+    CDS_Lote->setObjectName(QStringLiteral("CDS_Lote"));
+    ProcessRecord::defineLotFields(*CDS_Lote);
+    CDS_Lote->setIndexFieldNames(QString::fromLatin1(ProcessRecord::INDEX_LOTE));
+
+    ui->DBG_Lote->setDataSet(CDS_Lote);
+    DST_Lote = ui->DBG_Lote->dataSetModel();
+    DST_Lote->setObjectName(QStringLiteral("DST_Lote"));
+    ui->DBG_Lote->setColumns({
+        {QStringLiteral("NRO_LOTE"), QStringLiteral("Número"), Qt::AlignCenter, 55},
+        {QStringLiteral("DES_LOTE"), QStringLiteral("Descrição do Lote"), Qt::AlignLeft, 922},
+    });
+    ui->DBG_Item->setDataSet(CDS_Processo);
+    DST_Processo = ui->DBG_Item->dataSetModel();
+    DST_Processo->setObjectName(QStringLiteral("DST_Processo"));
+    // Column positions matter: the display formats of an opened file are set per column.
+    ui->DBG_Item->setColumns({
+        {QStringLiteral("NRO_ITEM"), QStringLiteral("Item"), Qt::AlignRight, 39},
+        {QStringLiteral("COD_PRODUTO"), QStringLiteral("Código"), Qt::AlignRight, 41},
+        {QStringLiteral("DES_PRODUTO"), QStringLiteral("Descrição"), Qt::AlignLeft, 450},
+        {QStringLiteral("DES_UNIDADEMEDIDA"), QStringLiteral("Unid Med"), Qt::AlignLeft, 60},
+        {QStringLiteral("QTD_PRODUTO"), QStringLiteral("Quantidade"), Qt::AlignRight, 90},
+        {QStringLiteral("QTD_PROPOSTA"), QStringLiteral("Proposta"), Qt::AlignRight, 90},
+        {QStringLiteral("VLR_PROPOSTA"), QStringLiteral("Valor Unitário"), Qt::AlignRight, 100},
+        {QStringLiteral("VLR_TOTALPROPOSTA"), QStringLiteral("Valor Total"), Qt::AlignRight, 100},
+    });
+
+    OPG_Arquivo->setObjectName(QStringLiteral("OPG_Arquivo"));
+    OPG_Arquivo->setFileMode(QFileDialog::ExistingFile);
+    OPG_Arquivo->setAcceptMode(QFileDialog::AcceptOpen);
+    OPG_Arquivo->setDefaultSuffix(QStringLiteral("KRD"));
+    // Qt's own dialog everywhere: the same look, translated, on every system.
+    OPG_Arquivo->setOption(QFileDialog::DontUseNativeDialog);
+
+    auto* marca = new Cp1252Validator(this);
+    ui->EDT_Marca->setValidator(marca);
+    ui->EDT_NomeFornecedor->setValidator(marca);
+
+    ajustaAparencia();
+    conectaEventos();
+}
+
+TFRM_VELQPropostas::~TFRM_VELQPropostas() = default;
+
+void TFRM_VELQPropostas::ajustaAparencia()
+{
+    for (QLabel* rotulo : {ui->LBL_Entidade, ui->LBL_Municipio, ui->LBL_CNPJ})
+        rotulo->adjustSize();
+
+    const QStyle* estilo = style();
+    ui->BBT_GravarFornecedor->setIcon(estilo->standardIcon(QStyle::SP_DialogOkButton));
+    ui->BBT_Gravar->setIcon(estilo->standardIcon(QStyle::SP_DialogApplyButton));
+    ui->BBT_Limpar->setIcon(estilo->standardIcon(QStyle::SP_DialogResetButton));
+    ui->BBT_Arquivo->setIcon(estilo->standardIcon(QStyle::SP_DialogOpenButton));
+    ui->BBT_Proposta->setIcon(estilo->standardIcon(QStyle::SP_DirOpenIcon));
+    ui->BBT_Relatorio->setIcon(estilo->standardIcon(QStyle::SP_FileDialogDetailedView));
+    ui->BBT_Encerrar->setIcon(estilo->standardIcon(QStyle::SP_DialogSaveButton));
+    ui->SPB_Tutorial->setIcon(estilo->standardIcon(QStyle::SP_DialogHelpButton));
+
+    // The rich edits take the background of their panel, as read-only texts on the form.
+    for (QTextEdit* texto : {ui->RCH_Objeto, ui->RCH_Especificacao}) {
+        QPalette paleta = texto->palette();
+        paleta.setColor(QPalette::Base, paleta.color(QPalette::Window));
+        texto->setPalette(paleta);
+    }
+}
+
+void TFRM_VELQPropostas::conectaEventos()
+{
+    ui->PNL_Grid->installEventFilter(this);
+    FocusEvents::watch(ui->PNL_Chave1, {}, [this] { PNL_Chave1Exit(); });
+
+    connect(ui->CMB_Finalidade, &QComboBox::activated, this, [this] { CMB_FinalidadeClick(); });
+    connect(ui->CMB_Identificacao, &QComboBox::activated, this, [this] { CMB_IdentificacaoClick(); });
+    connect(ui->BBT_Limpar, &QPushButton::clicked, this, [this] { BBT_LimparClick(); });
+    connect(ui->BBT_Arquivo, &QPushButton::clicked, this, [this] { BBT_ArquivoClick(ui->BBT_Arquivo); });
+    connect(ui->BBT_Proposta, &QPushButton::clicked, this, [this] { BBT_ArquivoClick(ui->BBT_Proposta); });
+    connect(ui->BBT_Encerrar, &QPushButton::clicked, this, [this] { BBT_EncerrarClick(); });
+    connect(ui->BBT_GravarFornecedor, &QPushButton::clicked, this, [this] { BBT_GravarFornecedorClick(); });
+    connect(ui->BBT_Gravar, &QPushButton::clicked, this, [this] { BBT_GravarClick(); });
+    connect(ui->BBT_Relatorio, &QPushButton::clicked, this, [this] { BBT_RelatorioClick(); });
+    connect(ui->SPB_Tutorial, &QToolButton::clicked, this, [this] { SPB_TutorialClick(); });
+    connect(ui->DBG_Lote, &DBGrid::drawColumnCell, this,
+            [this](const DBGrid::DrawCell& celula) { DBG_LoteDrawColumnCell(celula); });
+    connect(ui->DBG_Lote, &DBGrid::entered, this, [this] { DBG_LoteEnter(); });
+    connect(ui->DBG_Lote, &DBGrid::exited, this, [this] { DBG_LoteExit(); });
+    connect(ui->DBG_Lote, &DBGrid::keyDown, this,
+            [this](int& key, Qt::KeyboardModifiers shift) { DBG_LoteKeyDown(key, shift); });
+    connect(ui->DBG_Item, &DBGrid::drawColumnCell, this,
+            [this](const DBGrid::DrawCell& celula) { DBG_ItemDrawColumnCell(celula); });
+    connect(ui->DBG_Item, &DBGrid::entered, this, [this] { DBG_ItemEnter(); });
+    connect(ui->DBG_Item, &DBGrid::exited, this, [this] { DBG_ItemExit(); });
+    connect(ui->DBG_Item, &DBGrid::keyDown, this,
+            [this](int& key, Qt::KeyboardModifiers shift) { DBG_ItemKeyDown(key, shift); });
+    connect(CDS_Lote, &ClientDataSet::afterScroll, this, [this] { CDS_LoteAfterScroll(); });
+    connect(CDS_Processo, &ClientDataSet::afterScroll, this, [this] { CDS_ProcessoAfterScroll(); });
+}
+
+void TFRM_VELQPropostas::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A restore from the task bar is spontaneous and is no new showing of the window.
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFRM_VELQPropostas::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();
+}
+
+bool TFRM_VELQPropostas::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->PNL_Grid && event->type() == QEvent::Resize)
+        PNL_GridResize();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFRM_VELQPropostas::FormShow()
+{
+    BBT_LimparClick();
+}
+
+void TFRM_VELQPropostas::FormClose()
+{
+    CDS_Lote->close();
+}
+
+void TFRM_VELQPropostas::PNL_GridResize()
+{
+    QRect caixa = ui->DBG_Item->geometry();
+    caixa.setHeight(ui->PNL_Grid->height() - 10);
+    ui->DBG_Item->setGeometry(caixa);
+}
+
+bool TFRM_VELQPropostas::ExibeMensagem(const QString& texto, bool cancelar, const QString& tipo)
+{
+    return TFRM_Mensagem1::exibe(texto, cancelar, tipo, this);
+}
+
+bool TFRM_VELQPropostas::ValidaCNPF(const QString& numero) const
+{
+    return validaCNPF(numero);
+}
+
+bool TFRM_VELQPropostas::ValidaCNPJ(const QString& numero) const
+{
+    return validaCNPJ(numero);
+}
+
+void TFRM_VELQPropostas::HabilitaPainel(QWidget* painel, bool habilita)
+{
+    // A disabled panel drops the focus to the window, entering no other control on the way.
+    if (!habilita)
+        FocusEvents::releaseFocusFrom(painel);
+    const QObjectList filhos = painel->children();
+    for (QObject* filho : filhos) {
+        if (filho->isWidgetType())
+            static_cast<QWidget*>(filho)->setEnabled(habilita);
+    }
+    painel->setEnabled(habilita);
+}
+
+void TFRM_VELQPropostas::CMB_FinalidadeClick()
+{
+    const int indice = ui->CMB_Finalidade->currentIndex();
+    if (indice == 0 || indice == 1) {
+        const bool processo = indice == 1;
+        ui->BBT_Arquivo->setText(processo ? QStringLiteral("Abrir Processo") : QStringLiteral("Abrir Cotação"));
+        ui->STT_NumeroProcesso->setText(processo ? QStringLiteral(" Processo") : QStringLiteral(" Cotação"));
+        for (QWidget* controle :
+             {static_cast<QWidget*>(ui->STT_Modalidade), static_cast<QWidget*>(ui->PNL_Modalidade),
+              static_cast<QWidget*>(ui->PNL_Sequencial), static_cast<QWidget*>(ui->STT_Sequencial),
+              static_cast<QWidget*>(ui->STT_DataAberturaProposta), static_cast<QWidget*>(ui->PNL_DataAberturaProposta)})
+            controle->setVisible(processo);
+    }
+    ui->BBT_GravarFornecedor->setEnabled(true);
+    ui->BBT_Proposta->setEnabled(true);
+}
+
+void TFRM_VELQPropostas::CMB_IdentificacaoClick()
+{
+    if (ui->CMB_Identificacao->currentIndex() == 0) {
+        ui->STT_CodigoNacional->setText(QStringLiteral(" C N P F"));
+        ui->MSK_CodigoNacional->setEditMask(QStringLiteral("999.999.999-99;0; "));
+        ui->STT_NomeFornecedor->setText(QStringLiteral(" Nome"));
+    } else {
+        ui->STT_CodigoNacional->setText(QStringLiteral(" C N P J"));
+        ui->MSK_CodigoNacional->setEditMask(QStringLiteral("99.999.999/9999-99;0; "));
+        ui->STT_NomeFornecedor->setText(QStringLiteral(" Razão Social"));
+    }
+}
+
+void TFRM_VELQPropostas::BBT_LimparClick()
+{
+    CDS_Processo->close();
+    CDS_Processo->setFiltered(false);
+    CDS_Processo->setFilter(QString());
+    CDS_Lote->close();
+
+    ui->MSK_CodigoNacional->clear();
+    ui->EDT_NomeFornecedor->clear();
+
+    for (QLabel* valor : {ui->PNL_AnoExercicioProcesso, ui->PNL_NumeroProcesso, ui->PNL_DataProcesso,
+                          ui->PNL_TipoApuracao, ui->PNL_Modalidade, ui->PNL_Sequencial, ui->PNL_DataAberturaProposta})
+        valor->clear();
+
+    ui->RCH_Objeto->clear();
+    ui->RCH_Especificacao->clear();
+    ui->EDT_Marca->clear();
+    ui->MED_Quantidade->clear();
+
+    ui->PNL_Quantidade->hide();
+    ui->MED_Quantidade->show();
+    ui->MED_ValorUnitario->clear();
+
+    ui->PNL_ValorTotal->setText(QStringLiteral("0,00 "));
+    ui->LBL_NomeEntidade->clear();
+    ui->LBL_NomeMunicipio->clear();
+    ui->LBL_NumeroCNPJ->clear();
+
+    ui->PNL_Lote->hide();
+
+    for (QPushButton* botao : {ui->BBT_Gravar, ui->BBT_Arquivo, ui->BBT_Proposta, ui->BBT_Relatorio, ui->BBT_Encerrar,
+                               ui->BBT_GravarFornecedor})
+        botao->setEnabled(false);
+
+    for (QFrame* painel : {ui->PNL_Processo, ui->PNL_ObjetoGeral, ui->PNL_Lote, ui->PNL_Item, ui->PNL_Grid})
+        HabilitaPainel(painel, false);
+
+    ui->CMB_Finalidade->setCurrentIndex(-1);
+    ui->CMB_Identificacao->setCurrentIndex(1);
+    CMB_IdentificacaoClick();
+
+    FocusEvents::releaseFocusFrom(ui->BBT_Limpar);
+    ui->BBT_Limpar->setEnabled(false);
+    ui->PNL_Chave1->setEnabled(true);
+    LoteAtivo = false;
+
+    ui->CMB_Finalidade->setFocus(Qt::OtherFocusReason);
+}
+
+void TFRM_VELQPropostas::PNL_Chave1Exit()
+{
+    ui->BBT_Limpar->setEnabled(true);
+}
+
+void TFRM_VELQPropostas::BBT_GravarFornecedorClick()
+{
+    const bool cnpf = ui->CMB_Identificacao->currentIndex() == 0;
+    const QString numero = ui->MSK_CodigoNacional->text();
+
+    if (numero.trimmed().isEmpty()) {
+        ExibeMensagem(cnpf ? QStringLiteral("O número do CNPF deve ser informado.")
+                           : QStringLiteral("O número do CNPJ deve ser informado."),
+                      false, QStringLiteral("ADV"));
+        ui->MSK_CodigoNacional->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (cnpf ? !ValidaCNPF(numero) : !ValidaCNPJ(numero)) {
+        ExibeMensagem(cnpf ? QStringLiteral("Número do CNPF inválido") : QStringLiteral("Número do CNPJ inválido"),
+                      false, QStringLiteral("ERR"));
+        ui->MSK_CodigoNacional->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (ui->EDT_NomeFornecedor->text().trimmed().isEmpty()) {
+        ExibeMensagem(QStringLiteral("O nome / razão social do fornecedor deve ser informado."), false,
+                      QStringLiteral("ADV"));
+        ui->EDT_NomeFornecedor->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+
+    ui->BBT_Arquivo->setEnabled(true);
+    // The focus moves before the panel is locked, so that leaving the panel is seen as such
+    // (a disabled panel would only drop the focus) and "Limpar" becomes usable.
+    ui->BBT_Arquivo->setFocus(Qt::OtherFocusReason);
+    ui->PNL_Chave1->setEnabled(false);
+}
+
+void TFRM_VELQPropostas::BBT_RelatorioClick()
+{
+    ProposalReportHeader cabecalho;
+    cabecalho.finalidade = ui->CMB_Finalidade->currentIndex();
+    cabecalho.nomeEntidade = ui->LBL_NomeEntidade->text();
+    cabecalho.nomeMunicipio = ui->LBL_NomeMunicipio->text();
+    cabecalho.numeroCnpj = ui->LBL_NumeroCNPJ->text();
+    cabecalho.tipoApuracao = ui->PNL_TipoApuracao->text();
+    previewProposalReport(this, *CDS_Processo, cabecalho);
+}
+
+void TFRM_VELQPropostas::SPB_TutorialClick()
+{
+    TFRM_Tutorial FRM_Tutorial(this);
+    FRM_Tutorial.exec();
+}

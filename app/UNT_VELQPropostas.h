@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+#include "platform/DBGrid.h"
+
+class ClientDataSet;
+class DataSetModel;
+class QFileDialog;
+
+namespace Ui {
+class TFRM_VELQPropostas;
+}
+
+// The program's one window: the supplier is identified, a process or proposal file is opened,
+// proposals are typed item by item and "Encerrar" writes the proposal file.
+// Every control, dataset and handler carries the name the rest of the program and the tests use.
+class TFRM_VELQPropostas : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TFRM_VELQPropostas(QWidget* parent = nullptr);
+    ~TFRM_VELQPropostas() override;
+
+    // Shows one message in the message dialog; true exactly when the user chose Ok.
+    bool ExibeMensagem(const QString& texto, bool cancelar, const QString& tipo);
+    // Enables or disables every control placed directly on the panel, then the panel itself.
+    void HabilitaPainel(QWidget* painel, bool habilita);
+    bool ValidaCNPF(const QString& numero) const;
+    bool ValidaCNPJ(const QString& numero) const;
+    // Copies the current item of dataSet into the entry panel while the item grid is active.
+    void ExibeItem(ClientDataSet& dataSet);
+    // Sums the proposals of the items in view into PNL_ValorTotal; "Relatorio" follows the sum.
+    void TotalizaPropostas();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Window
+    void FormShow();
+    void FormClose();
+    void PNL_GridResize();
+
+    // Work modes and reset
+    void CMB_FinalidadeClick();
+    void CMB_IdentificacaoClick();
+    void BBT_LimparClick();
+    void PNL_Chave1Exit();
+
+    // Supplier
+    void BBT_GravarFornecedorClick();
+
+    // Files
+    void BBT_ArquivoClick(QObject* sender);
+    void BBT_EncerrarClick();
+    void BBT_RelatorioClick();
+    void SPB_TutorialClick();
+
+    // Lots and items
+    void DBG_LoteDrawColumnCell(const DBGrid::DrawCell& celula);
+    void DBG_LoteKeyDown(int& key, Qt::KeyboardModifiers shift);
+    void DBG_LoteEnter();
+    void DBG_LoteExit();
+    void DBG_ItemDrawColumnCell(const DBGrid::DrawCell& celula);
+    void DBG_ItemKeyDown(int& key, Qt::KeyboardModifiers shift);
+    void DBG_ItemEnter();
+    void DBG_ItemExit();
+    void CDS_LoteAfterScroll();
+    void CDS_ProcessoAfterScroll();
+    void MED_QuantidadeExit();
+    void BBT_GravarClick();
+
+    void conectaEventos();
+    void ajustaAparencia();
+    void filtraLoteAtual();
+    void pintaListra(const DBGrid& grade, const DBGrid::DrawCell& celula) const;
+    static void recusaExclusao(int& key, Qt::KeyboardModifiers shift);
+    bool fornecedorArmazenavel(const QString& numero);
+
+    std::unique_ptr<Ui::TFRM_VELQPropostas> ui;
+
+    ClientDataSet* CDS_Processo;
+    DataSetModel* DST_Processo;
+    ClientDataSet* CDS_Lote;
+    DataSetModel* DST_Lote;
+    QFileDialog* OPG_Arquivo;
+
+    bool ItemAtivo = false;
+    bool LoteAtivo = false;
+};
