@@ -115,7 +115,8 @@ public:
     const RecordStore& records() const { return m_records; }
 
     // A value for display and export: qint64, double, bool, QString, QDate, QTime, QDateTime
-    // (Qt::UTC), or QByteArray for blobs and BCD; an invalid QVariant for null.
+    // (Qt::UTC), QString holding the decimal text of a BCD value, or QByteArray for blobs; an invalid QVariant for
+    // null.
     QVariant value(int row, int column) const;
     // The text the XML form holds for a non-null value (base64 for binary blobs).
     QByteArray xmlText(int row, int column) const;

@@ -1,0 +1,307 @@
+#include "data/BinaryPacketReader.h"
+
+#include "data/ChangeLog.h"
+#include "data/CodePage.h"
+
+#include <QCoreApplication>
+
+#include <cstring>
+
+namespace {
+
+constexpr quint32 signature = 0xBDE01996;
+constexpr int headerBytes = 24;
+constexpr int maxNesting = 32;
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("PacketReader", text);
+}
+
+template<typename T>
+T load(const char* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    return v;
+}
+
+} // namespace
+
+BinaryPacketReader::BinaryPacketReader(InputBuffer& input, const QString& name)
+    : m_in(input)
+    , m_name(name)
+{
+}
+
+bool BinaryPacketReader::fail(qint64 offset, const QString& message)
+{
+    m_error = tr("Arquivo \"%1\", byte %2: %3").arg(m_name).arg(offset).arg(message);
+    return false;
+}
+
+bool BinaryPacketReader::truncated(const QString& what)
+{
+    const QString deviceError = m_in.deviceError();
+    if (!deviceError.isEmpty() && m_in.totalSize() >= 0 && m_in.remaining() > 0)
+        return fail(m_in.offset(), tr("erro de leitura (%1).").arg(deviceError));
+    return fail(m_in.offset(), tr("o arquivo termina antes do fim do pacote (em %1).").arg(what));
+}
+
+QString BinaryPacketReader::text(const QByteArray& bytes) const
+{
+    return CodePage::decode(m_codePage, bytes);
+}
+
+bool BinaryPacketReader::readParam(PacketParam& param, const QString& owner)
+{
+    const QString where = tr("um parâmetro de %1").arg(owner);
+    if (!m_in.ensure(1))
+        return truncated(where);
+    const int nameLength = uchar(*m_in.pos());
+    if (!m_in.ensure(1 + nameLength + 4))
+        return truncated(where);
+    param.name = QByteArray(m_in.pos() + 1, nameLength);
+    param.size = load<quint16>(m_in.pos() + 1 + nameLength);
+    param.type = load<quint16>(m_in.pos() + 3 + nameLength);
+    const qint64 dataOffset = m_in.offset() + 5 + nameLength;
+    m_in.advance(5 + nameLength);
+    const QString paramName = text(param.name);
+
+    qint64 length = 0;
+    if (param.type & PacketType::Array) {
+        if (!m_in.ensure(4))
+            return truncated(tr("o parâmetro \"%1\"").arg(paramName));
+        const quint32 count = load<quint32>(m_in.pos());
+        length = 4 + qint64(count) * param.size;
+        if (length > m_in.remaining())
+            return fail(
+                dataOffset,
+                tr("o parâmetro \"%1\" anuncia %2 elementos, mais do que cabem no arquivo.").arg(paramName).arg(count));
+    } else if (param.type & PacketType::Varying) {
+        if (param.size != 1 && param.size != 2 && param.size != 4)
+            return fail(
+                dataOffset,
+                tr("o parâmetro \"%1\" tem um prefixo de tamanho inválido (%2 bytes).").arg(paramName).arg(param.size));
+        if (!m_in.ensure(param.size))
+            return truncated(tr("o parâmetro \"%1\"").arg(paramName));
+        const qint64 bytes = param.size == 1 ? qint64(uchar(*m_in.pos()))
+            : param.size == 2                ? qint64(load<quint16>(m_in.pos()))
+                                             : qint64(load<quint32>(m_in.pos()));
+        length = param.size + bytes;
+        if (length > m_in.remaining())
+            return fail(
+                dataOffset,
+                tr("o parâmetro \"%1\" anuncia %2 bytes, mais do que restam no arquivo.").arg(paramName).arg(bytes));
+    } else {
+        length = param.size;
+    }
+    if (!m_in.ensure(length))
+        return truncated(tr("o parâmetro \"%1\"").arg(paramName));
+    param.data = QByteArray(m_in.pos(), length);
+    m_in.advance(length);
+    return true;
+}
+
+bool BinaryPacketReader::readFields(quint16 columnCount, QList<PacketField>& fields)
+{
+    // Each open ADT field with the number of its direct children still to come.
+    QList<QPair<int, int>> open;
+    for (int c = 0; c < columnCount; ++c) {
+        const qint64 start = m_in.offset();
+        const QString where = tr("a descrição do campo %1").arg(c + 1);
+        if (!m_in.ensure(1))
+            return truncated(where);
+        const int nameLength = uchar(*m_in.pos());
+        if (!m_in.ensure(1 + nameLength + 8))
+            return truncated(where);
+        PacketField field;
+        field.name = QByteArray(m_in.pos() + 1, nameLength);
+        const char* p = m_in.pos() + 1 + nameLength;
+        field.size = load<quint16>(p);
+        field.type = load<quint16>(p + 2);
+        field.attrs = load<quint16>(p + 4);
+        const quint16 paramCount = load<quint16>(p + 6);
+        m_in.advance(1 + nameLength + 8);
+        const QString fieldName = text(field.name);
+        if (qint64(paramCount) * 6 > m_in.remaining())
+            return fail(start,
+                        tr("o campo \"%1\" anuncia %2 parâmetros, mais do que cabem no arquivo.")
+                            .arg(fieldName)
+                            .arg(paramCount));
+        if (field.code() == PacketType::NestedTable || (field.type & PacketType::Embedded))
+            return fail(start, tr("o campo \"%1\" é uma tabela aninhada, que este programa não lê.").arg(fieldName));
+        if (field.fieldType() == FieldType::Unknown)
+            return fail(start,
+                        tr("o campo \"%1\" tem um tipo desconhecido (tipo 0x%2, tamanho %3).")
+                            .arg(fieldName)
+                            .arg(field.type, 4, 16, QLatin1Char('0'))
+                            .arg(field.size));
+        for (int i = 0; i < paramCount; ++i) {
+            PacketParam param;
+            if (!readParam(param, tr("campo \"%1\"").arg(fieldName)))
+                return false;
+            field.params.append(std::move(param));
+        }
+        if (!open.isEmpty()) {
+            field.parent = open.last().first;
+            if (--open.last().second == 0)
+                open.removeLast();
+        }
+        if (field.isPseudo()) {
+            if (field.size == 0 || c + field.size >= columnCount)
+                return fail(start,
+                            tr("o campo \"%1\" anuncia %2 subcampos, mas o pacote não tem tantos campos depois dele.")
+                                .arg(fieldName)
+                                .arg(field.size));
+            if (open.size() >= maxNesting)
+                return fail(start, tr("campos compostos aninhados em excesso."));
+            open.append({c, field.size});
+        }
+        fields.append(std::move(field));
+    }
+    return true;
+}
+
+bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vector<quint8>& rowStates)
+{
+    RecordStore& store = packet.records();
+    const QList<PacketField>& fields = packet.fields();
+    const int columns = int(fields.size());
+    const int bitmapBytes = store.bitmapBytes();
+
+    // Precomputed per column: 0 pseudo, 1 fixed slot, 2 fixed arena, 3 varying arena; with the byte count.
+    struct Kind
+    {
+        int kind;
+        int size;
+        int slot;
+    };
+    std::vector<Kind> kinds;
+    kinds.reserve(size_t(columns));
+    for (int c = 0; c < columns; ++c) {
+        const PacketField& f = fields[c];
+        const RecordStore::Column& column = store.column(c);
+        if (column.pseudo)
+            kinds.push_back({0, 0, 0});
+        else if (f.isVarying())
+            kinds.push_back({3, f.size, column.slotOffset});
+        else if (column.arena)
+            kinds.push_back({2, f.size, column.slotOffset});
+        else
+            kinds.push_back({1, f.size, column.slotOffset});
+    }
+
+    rowStates.resize(rowCount);
+    for (quint32 r = 0; r < rowCount; ++r) {
+        const qint64 rowStart = m_in.offset();
+        if (!m_in.ensure(1 + bitmapBytes))
+            return truncated(tr("o registro %1").arg(r + 1));
+        rowStates[r] = quint8(*m_in.pos());
+        uchar* row = store.appendRawRow();
+        std::memcpy(row, m_in.pos() + 1, size_t(bitmapBytes));
+        m_in.advance(1 + bitmapBytes);
+        const int rowIndex = int(r);
+        for (int c = 0; c < columns; ++c) {
+            const Kind& k = kinds[size_t(c)];
+            if (((row[c >> 2] >> ((c & 3) * 2)) & 3) != 0 || k.kind == 0)
+                continue;
+            if (k.kind == 1) {
+                if (!m_in.ensure(k.size))
+                    return truncated(tr("o campo \"%1\" do registro %2").arg(text(fields[c].name)).arg(r + 1));
+                std::memcpy(row + k.slot, m_in.pos(), size_t(k.size));
+                m_in.advance(k.size);
+                continue;
+            }
+            qint64 length = k.size;
+            int prefix = 0;
+            if (k.kind == 3) {
+                prefix = k.size;
+                if (!m_in.ensure(prefix))
+                    return truncated(tr("o campo \"%1\" do registro %2").arg(text(fields[c].name)).arg(r + 1));
+                const char* p = m_in.pos();
+                length = prefix == 1 ? qint64(uchar(*p))
+                    : prefix == 2    ? qint64(load<quint16>(p))
+                                     : qint64(load<quint32>(p));
+                if (length > m_in.remaining() - prefix)
+                    return fail(
+                        m_in.offset(),
+                        tr("o valor do campo \"%1\" no registro %2 anuncia %3 bytes, mais do que restam no arquivo.")
+                            .arg(text(fields[c].name))
+                            .arg(r + 1)
+                            .arg(length));
+            }
+            if (!m_in.ensure(prefix + length))
+                return truncated(tr("o campo \"%1\" do registro %2").arg(text(fields[c].name)).arg(r + 1));
+            if (!store.storeBytes(rowIndex, c, m_in.pos() + prefix, quint32(length)))
+                return fail(m_in.offset(), tr("o pacote é grande demais para a memória do programa."));
+            m_in.advance(prefix + length);
+            row = store.rowData(rowIndex);
+        }
+        Q_UNUSED(rowStart);
+    }
+    return true;
+}
+
+bool BinaryPacketReader::read(DataPacket& packet)
+{
+    if (!m_in.ensure(headerBytes))
+        return truncated(tr("o cabeçalho"));
+    const char* h = m_in.pos();
+    if (load<quint32>(h) != signature)
+        return fail(0, tr("assinatura desconhecida: não é um pacote de dados."));
+    const auto version = load<quint16>(h + 4);
+    const auto minor = load<quint16>(h + 6);
+    const auto headerSize = load<quint32>(h + 8);
+    const auto columnCount = load<quint16>(h + 12);
+    const auto rowCount = load<quint32>(h + 14);
+    const auto flags = load<quint32>(h + 18);
+    if (headerSize < quint32(headerBytes) || headerSize > quint32(m_in.remaining()))
+        return fail(8, tr("tamanho de cabeçalho inválido (%1).").arg(headerSize));
+    m_in.advance(headerBytes);
+    if (!m_in.ensure(headerSize - headerBytes))
+        return truncated(tr("o cabeçalho"));
+    m_in.advance(headerSize - headerBytes);
+    packet = DataPacket();
+    packet.setHeader(version, minor, flags);
+
+    // Field names are decoded with the default code page until the LCID, which follows them, is known.
+    QList<PacketField> fields;
+    if (qint64(columnCount) * 9 > m_in.remaining())
+        return fail(12, tr("o cabeçalho anuncia %1 campos, mais do que cabem no arquivo.").arg(columnCount));
+    if (!readFields(columnCount, fields))
+        return false;
+
+    const qint64 paramsStart = m_in.offset();
+    if (!m_in.ensure(2))
+        return truncated(tr("os parâmetros do pacote"));
+    const auto paramCount = load<quint16>(m_in.pos());
+    m_in.advance(2);
+    if (qint64(paramCount) * 6 > m_in.remaining())
+        return fail(paramsStart, tr("o pacote anuncia %1 parâmetros, mais do que cabem no arquivo.").arg(paramCount));
+    QList<PacketParam> params;
+    for (int i = 0; i < paramCount; ++i) {
+        PacketParam param;
+        if (!readParam(param, tr("o pacote")))
+            return false;
+        params.append(std::move(param));
+    }
+    packet.setParams(std::move(params));
+    m_codePage = packet.codePage();
+    packet.setFields(std::move(fields));
+
+    RecordStore& store = packet.records();
+    const qint64 minRow = 1 + store.bitmapBytes();
+    if (qint64(rowCount) * minRow > m_in.remaining())
+        return fail(14, tr("o cabeçalho anuncia %1 registros, mais do que cabem no arquivo.").arg(rowCount));
+    store.reserve(rowCount, m_in.remaining());
+
+    std::vector<quint8> rowStates;
+    if (!readRows(packet, rowCount, rowStates))
+        return false;
+    m_hadChangeLog = packet.param("CHANGE_LOG") != nullptr;
+    QString error;
+    if (!resolveChangeLog(packet, rowStates, error))
+        return fail(paramsStart, error);
+    return true;
+}

@@ -1,0 +1,140 @@
+#include "data/BinaryPacketWriter.h"
+
+#include "data/CodePage.h"
+
+#include <QCoreApplication>
+
+#include <cstring>
+
+namespace {
+
+constexpr quint32 signature = 0xBDE01996;
+constexpr quint32 headerBytes = 24;
+constexpr quint32 flagDataOffset = 2;
+
+template<typename T>
+void put(QByteArray& out, T value)
+{
+    out.append(reinterpret_cast<const char*>(&value), sizeof(T));
+}
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("PacketWriter", text);
+}
+
+} // namespace
+
+BinaryPacketWriter::BinaryPacketWriter(OutputBuffer& out)
+    : m_out(out)
+{
+}
+
+void BinaryPacketWriter::writeParam(QByteArray& out, const PacketParam& param) const
+{
+    out.append(char(param.name.size()));
+    out.append(param.name);
+    put<quint16>(out, param.size);
+    put<quint16>(out, param.type);
+    out.append(param.data);
+}
+
+bool BinaryPacketWriter::write(const DataPacket& packet)
+{
+    const QList<PacketField>& fields = packet.fields();
+    const RecordStore& store = packet.records();
+    if (fields.size() > 0xFFFF) {
+        m_error = tr("o pacote tem campos demais (%1).").arg(fields.size());
+        return false;
+    }
+
+    QByteArray meta;
+    for (const PacketField& f : fields) {
+        if (f.name.size() > 255) {
+            m_error = tr("o nome do campo \"%1\" passa de 255 bytes.").arg(QString::fromLatin1(f.name.left(40)));
+            return false;
+        }
+        meta.append(char(f.name.size()));
+        meta.append(f.name);
+        put<quint16>(meta, f.size);
+        put<quint16>(meta, f.type);
+        put<quint16>(meta, f.attrs);
+        put<quint16>(meta, quint16(f.params.size()));
+        for (const PacketParam& p : f.params)
+            writeParam(meta, p);
+    }
+    QList<const PacketParam*> params;
+    for (const PacketParam& p : packet.params()) {
+        if (p.name != "CHANGE_LOG")
+            params.append(&p);
+    }
+    put<quint16>(meta, quint16(params.size()));
+    for (const PacketParam* p : params)
+        writeParam(meta, *p);
+
+    quint32 flags = packet.headerFlags();
+    const quint32 dataOffset = headerBytes + quint32(meta.size());
+    quint16 offsetField = quint16(dataOffset);
+    if (dataOffset > 0xFFFF) {
+        flags &= ~flagDataOffset;
+        offsetField = 0;
+    }
+    QByteArray header;
+    put<quint32>(header, signature);
+    put<quint16>(header, packet.version());
+    put<quint16>(header, packet.minorVersion());
+    put<quint32>(header, headerBytes);
+    put<quint16>(header, quint16(fields.size()));
+    put<quint32>(header, quint32(store.rowCount()));
+    put<quint32>(header, flags);
+    put<quint16>(header, offsetField);
+    m_out.append(header);
+    m_out.append(meta);
+
+    const int columns = int(fields.size());
+    const int bitmapBytes = store.bitmapBytes();
+    for (int r = 0; r < store.rowCount(); ++r) {
+        const uchar* row = store.rowData(r);
+        m_out.append('\0');
+        m_out.append(reinterpret_cast<const char*>(row), bitmapBytes);
+        for (int c = 0; c < columns; ++c) {
+            if (((row[c >> 2] >> ((c & 3) * 2)) & 3) != 0)
+                continue;
+            const RecordStore::Column& column = store.column(c);
+            if (column.pseudo)
+                continue;
+            if (!column.arena) {
+                m_out.append(reinterpret_cast<const char*>(row + column.slotOffset), column.size);
+                continue;
+            }
+            const PacketField& f = fields[c];
+            const QByteArrayView value = store.bytes(r, c);
+            if (!f.isVarying()) {
+                QByteArray fixed = value.toByteArray();
+                fixed.resize(f.size, '\0');
+                m_out.append(fixed);
+                continue;
+            }
+            const qsizetype length = value.size();
+            if ((f.size == 1 && length > 0xFF) || (f.size == 2 && length > 0xFFFF)) {
+                m_error = tr("o valor do campo \"%1\" no registro %2 é longo demais (%3 bytes) para o campo.")
+                              .arg(CodePage::decode(packet.codePage(), f.name))
+                              .arg(r + 1)
+                              .arg(length);
+                return false;
+            }
+            if (f.size == 1)
+                m_out.appendValue<quint8>(quint8(length));
+            else if (f.size == 2)
+                m_out.appendValue<quint16>(quint16(length));
+            else
+                m_out.appendValue<quint32>(quint32(length));
+            m_out.append(value);
+        }
+    }
+    if (!m_out.flush()) {
+        m_error = tr("falha ao gravar.");
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,592 @@
+#include "data/DataPacket.h"
+
+#include "data/CodePage.h"
+#include "data/PacketValue.h"
+
+#include <QDate>
+#include <QTime>
+
+#include <cstring>
+
+namespace {
+
+qint64 readInt(const uchar* p, int size, bool isSigned)
+{
+    switch (size) {
+    case 1:
+        return isSigned ? qint64(qint8(p[0])) : qint64(p[0]);
+    case 2: {
+        quint16 v;
+        std::memcpy(&v, p, 2);
+        return isSigned ? qint64(qint16(v)) : qint64(v);
+    }
+    case 4: {
+        quint32 v;
+        std::memcpy(&v, p, 4);
+        return isSigned ? qint64(qint32(v)) : qint64(v);
+    }
+    case 8: {
+        qint64 v;
+        std::memcpy(&v, p, 8);
+        return v;
+    }
+    default:
+        return 0;
+    }
+}
+
+bool sameName(const QByteArray& a, const char* b)
+{
+    return a == QByteArrayView(b);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- PacketParam
+
+qint64 PacketParam::intValue() const
+{
+    const quint16 code = type & PacketType::CodeMask;
+    if (isArray() || (type & PacketType::Varying) || data.size() < size || size > 8)
+        return 0;
+    if (code != PacketType::Int && code != PacketType::UInt && code != PacketType::Bool)
+        return 0;
+    return readInt(reinterpret_cast<const uchar*>(data.constData()), size, code == PacketType::Int);
+}
+
+QList<qint64> PacketParam::arrayValues() const
+{
+    QList<qint64> values;
+    if (!isArray() || data.size() < 4 || size > 8)
+        return values;
+    quint32 count;
+    std::memcpy(&count, data.constData(), 4);
+    const bool isSigned = (type & PacketType::CodeMask) == PacketType::Int;
+    if (size == 0 || qint64(count) * size > data.size() - 4)
+        return values;
+    values.reserve(count);
+    for (quint32 i = 0; i < count; ++i)
+        values.append(readInt(reinterpret_cast<const uchar*>(data.constData()) + 4 + i * size, size, isSigned));
+    return values;
+}
+
+QByteArray PacketParam::stringValue() const
+{
+    if (!(type & PacketType::Varying) || data.size() < size)
+        return {};
+    QByteArray text = data.mid(size);
+    if (text.endsWith('\0'))
+        text.chop(1);
+    return text;
+}
+
+QString PacketParam::xmlText() const
+{
+    const quint16 code = type & PacketType::CodeMask;
+    if (isArray() && size <= 8 && (code == PacketType::Int || code == PacketType::UInt)) {
+        QStringList parts;
+        for (qint64 v : arrayValues())
+            parts.append(QString::number(v));
+        return parts.join(u' ');
+    }
+    if ((type & PacketType::Varying) && code == PacketType::AnsiString)
+        return QString::fromLatin1(stringValue());
+    if (!isArray() && !(type & PacketType::Varying)) {
+        if (code == PacketType::Bool)
+            return intValue() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        if ((code == PacketType::Int || code == PacketType::UInt) && size <= 8 && data.size() == size)
+            return QString::number(intValue());
+    }
+    if (type & PacketType::Varying)
+        return QString::fromLatin1(data.mid(size).toBase64());
+    return QString::fromLatin1(data.toBase64());
+}
+
+PacketParam PacketParam::fromInt(const QByteArray& name, qint32 value)
+{
+    PacketParam p {name, 4, PacketType::Int, QByteArray(4, '\0'), false};
+    std::memcpy(p.data.data(), &value, 4);
+    return p;
+}
+
+PacketParam PacketParam::fromUInt16(const QByteArray& name, quint16 value)
+{
+    PacketParam p {name, 2, PacketType::UInt, QByteArray(2, '\0'), false};
+    std::memcpy(p.data.data(), &value, 2);
+    return p;
+}
+
+PacketParam PacketParam::fromString(const QByteArray& name, const QByteArray& value)
+{
+    PacketParam p {name, 2, quint16(PacketType::AnsiString | PacketType::Varying), {}, false};
+    const auto length = quint16(value.size() + 1);
+    p.data.append(reinterpret_cast<const char*>(&length), 2);
+    p.data.append(value);
+    p.data.append('\0');
+    return p;
+}
+
+PacketParam PacketParam::fromArray(const QByteArray& name, quint16 elementSize, const QList<qint64>& values)
+{
+    PacketParam p {name, elementSize, quint16(PacketType::UInt | PacketType::Array), {}, false};
+    const auto count = quint32(values.size());
+    p.data.append(reinterpret_cast<const char*>(&count), 4);
+    for (qint64 v : values)
+        p.data.append(reinterpret_cast<const char*>(&v), elementSize); // little-endian low bytes
+    return p;
+}
+
+PacketParam PacketParam::fromBool(const QByteArray& name, bool value)
+{
+    PacketParam p {name, 2, PacketType::Bool, QByteArray(2, '\0'), false};
+    p.data[0] = value ? 1 : 0;
+    return p;
+}
+
+// ---------------------------------------------------------------- PacketField
+
+const PacketParam* PacketField::param(const char* paramName) const
+{
+    for (const PacketParam& p : params) {
+        if (sameName(p.name, paramName))
+            return &p;
+    }
+    return nullptr;
+}
+
+int PacketField::width() const
+{
+    const PacketParam* p = param("WIDTH");
+    return p ? int(p->intValue()) : 0;
+}
+
+QByteArray PacketField::subtype() const
+{
+    const PacketParam* p = param("SUBTYPE");
+    return p ? p->stringValue() : QByteArray();
+}
+
+FieldType PacketField::fieldType() const
+{
+    const bool fixed = !isVarying() && !(type & (PacketType::Array | PacketType::Embedded));
+    switch (code()) {
+    case PacketType::Int:
+        if (!fixed)
+            return FieldType::Unknown;
+        switch (size) {
+        case 1:
+            return FieldType::ShortInt;
+        case 2:
+            return FieldType::SmallInt;
+        case 4:
+            return subtype() == "Autoinc" ? FieldType::AutoInc : FieldType::Integer;
+        case 8:
+            return FieldType::LargeInt;
+        default:
+            return FieldType::Unknown;
+        }
+    case PacketType::UInt:
+        if (!fixed)
+            return FieldType::Unknown;
+        switch (size) {
+        case 1:
+            return FieldType::Byte;
+        case 2:
+            return FieldType::Word;
+        case 4:
+            return FieldType::LongWord;
+        case 8:
+            return FieldType::LargeInt;
+        default:
+            return FieldType::Unknown;
+        }
+    case PacketType::Bool:
+        return fixed && size >= 1 && size <= 8 ? FieldType::Boolean : FieldType::Unknown;
+    case PacketType::Float:
+        if (fixed && size == 8)
+            return subtype() == "Money" ? FieldType::Currency : FieldType::Float;
+        return fixed && size == 4 ? FieldType::Single : FieldType::Unknown;
+    case PacketType::Single:
+        return fixed && size == 4 ? FieldType::Single : FieldType::Unknown;
+    case PacketType::Bcd:
+        return fixed && size >= 2 ? FieldType::Bcd : FieldType::Unknown;
+    case PacketType::FmtBcd:
+        return fixed && size >= 2 ? FieldType::FmtBcd : FieldType::Unknown;
+    case PacketType::Date:
+        return fixed && size == 4 ? FieldType::Date : FieldType::Unknown;
+    case PacketType::Time:
+        return fixed && size == 4 ? FieldType::Time : FieldType::Unknown;
+    case PacketType::TimeStamp:
+        return fixed && size == 8 ? FieldType::DateTime : FieldType::Unknown;
+    case PacketType::SqlTimeStamp:
+        return fixed && size == 16 ? FieldType::SqlTimeStamp : FieldType::Unknown;
+    case PacketType::SqlTimeStampOffset:
+        return fixed && size == 20 ? FieldType::SqlTimeStampOffset : FieldType::Unknown;
+    case PacketType::AnsiString:
+        if (isVarying() && size != 1 && size != 2 && size != 4)
+            return FieldType::Unknown;
+        return subtype() == "FixedChar" ? FieldType::FixedChar : FieldType::String;
+    case PacketType::WideString:
+        if (isVarying() && size != 1 && size != 2 && size != 4)
+            return FieldType::Unknown;
+        return FieldType::WideString;
+    case PacketType::Bytes: {
+        if (isVarying() && size != 1 && size != 2 && size != 4)
+            return FieldType::Unknown;
+        const QByteArray sub = subtype();
+        if (sub == "Text" || sub == "Formatted")
+            return FieldType::Memo;
+        if (sub == "WideText")
+            return FieldType::WideMemo;
+        return FieldType::Blob;
+    }
+    case PacketType::Adt:
+        return isPseudo() ? FieldType::Adt : FieldType::Unknown;
+    default:
+        return FieldType::Unknown;
+    }
+}
+
+QString PacketField::xmlType() const
+{
+    switch (code()) {
+    case PacketType::Int:
+        return size == 1 ? "i1" : size == 2 ? "i2" : size == 8 ? "i8" : "i4";
+    case PacketType::UInt:
+        return size == 1 ? "ui1" : size == 2 ? "ui2" : size == 8 ? "ui8" : "ui4";
+    case PacketType::Bool:
+        return QStringLiteral("boolean");
+    case PacketType::Float:
+        return size == 4 ? "r4" : "r8";
+    case PacketType::Single:
+        return QStringLiteral("r4");
+    case PacketType::Bcd:
+        return QStringLiteral("fixed");
+    case PacketType::FmtBcd:
+        return QStringLiteral("fixedFMT");
+    case PacketType::Date:
+        return QStringLiteral("date");
+    case PacketType::Time:
+        return QStringLiteral("time");
+    case PacketType::TimeStamp:
+        return QStringLiteral("dateTime");
+    case PacketType::SqlTimeStamp:
+        return QStringLiteral("SQLdateTime");
+    case PacketType::SqlTimeStampOffset:
+        return QStringLiteral("SQLdateTimeOffset");
+    case PacketType::AnsiString:
+        return QStringLiteral("string");
+    case PacketType::WideString:
+        return QStringLiteral("string.uni");
+    case PacketType::Bytes:
+        return QStringLiteral("bin.hex");
+    case PacketType::Adt:
+        return QStringLiteral("ADT");
+    case PacketType::NestedTable:
+        return QStringLiteral("nested");
+    default:
+        return QStringLiteral("0x%1").arg(type, 4, 16, QLatin1Char('0'));
+    }
+}
+
+// ---------------------------------------------------------------- DataPacket
+
+DataPacket::DataPacket() = default;
+
+void DataPacket::setHeader(quint16 version, quint16 minorVersion, quint32 flags)
+{
+    m_version = version;
+    m_minorVersion = minorVersion;
+    m_headerFlags = flags;
+}
+
+const PacketParam* DataPacket::param(const char* name) const
+{
+    for (const PacketParam& p : m_params) {
+        if (sameName(p.name, name))
+            return &p;
+    }
+    return nullptr;
+}
+
+void DataPacket::setFields(QList<PacketField> fields)
+{
+    m_fields = std::move(fields);
+    QList<int> sizes;
+    sizes.reserve(m_fields.size());
+    for (const PacketField& f : m_fields) {
+        if (f.isPseudo())
+            sizes.append(0);
+        else if (f.isVarying() || f.size > 8 || f.size == 0)
+            sizes.append(-1);
+        else
+            sizes.append(f.size);
+    }
+    m_records.setLayout(sizes);
+}
+
+void DataPacket::setParams(QList<PacketParam> params)
+{
+    m_params = std::move(params);
+    const PacketParam* lcid = param("LCID");
+    m_codePage = lcid ? CodePage::fromLcid(int(lcid->intValue())) : 1252;
+}
+
+void DataPacket::removeParam(const char* name)
+{
+    m_params.removeIf([name](const PacketParam& p) { return sameName(p.name, name); });
+}
+
+QString DataPacket::fieldName(int column) const
+{
+    return CodePage::decode(m_codePage, m_fields[column].name);
+}
+
+int DataPacket::columnOf(const QString& name) const
+{
+    for (int c = 0; c < m_fields.size(); ++c) {
+        if (fieldName(c).compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return -1;
+}
+
+QVariant DataPacket::value(int row, int column) const
+{
+    if (m_records.isNull(row, column))
+        return {};
+    const PacketField& f = m_fields[column];
+    const RecordStore::Column& slot = m_records.column(column);
+    const uchar* p = slot.arena ? nullptr : m_records.fixedValue(row, column);
+    const QByteArrayView bytes = slot.arena ? m_records.bytes(row, column) : QByteArrayView();
+    switch (f.fieldType()) {
+    case FieldType::ShortInt:
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+    case FieldType::LargeInt:
+    case FieldType::Byte:
+    case FieldType::Word:
+    case FieldType::LongWord:
+        return readInt(p, f.size, f.code() == PacketType::Int);
+    case FieldType::Boolean:
+        return readInt(p, f.size, false) != 0;
+    case FieldType::Float:
+    case FieldType::Currency: {
+        double v;
+        std::memcpy(&v, p, 8);
+        return v;
+    }
+    case FieldType::Single: {
+        float v;
+        std::memcpy(&v, p, 4);
+        return double(v);
+    }
+    case FieldType::Bcd:
+    case FieldType::FmtBcd:
+        return PacketValue::bcdToText(slot.arena ? bytes : QByteArrayView(p, f.size));
+    case FieldType::Date:
+        return PacketValue::dateFromDayNumber(qint32(readInt(p, 4, true)));
+    case FieldType::Time:
+        return QTime::fromMSecsSinceStartOfDay(int(readInt(p, 4, true)) % int(PacketValue::msPerDay));
+    case FieldType::DateTime: {
+        double v;
+        std::memcpy(&v, p, 8);
+        return PacketValue::dateTimeFromMs(v);
+    }
+    case FieldType::SqlTimeStamp:
+    case FieldType::SqlTimeStampOffset: {
+        if (bytes.size() < 16)
+            return {};
+        QDateTime stamp = PacketValue::sqlTimeStampToDateTime(reinterpret_cast<const uchar*>(bytes.data()));
+        if (f.fieldType() == FieldType::SqlTimeStampOffset && bytes.size() >= 20 && stamp.isValid()) {
+            qint16 tz[2];
+            std::memcpy(tz, bytes.data() + 16, 4);
+            stamp = QDateTime(stamp.date(), stamp.time(), Qt::OffsetFromUTC, tz[0] * 3600 + tz[1] * 60);
+        }
+        return stamp;
+    }
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::Memo:
+        return CodePage::decode(m_codePage, slot.arena ? bytes : QByteArrayView(p, f.size));
+    case FieldType::WideString:
+    case FieldType::WideMemo: {
+        const QByteArrayView b = slot.arena ? bytes : QByteArrayView(p, f.size);
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(b.data()), b.size() / 2);
+    }
+    case FieldType::Blob:
+        return (slot.arena ? bytes : QByteArrayView(p, f.size)).toByteArray();
+    case FieldType::Adt:
+    case FieldType::Unknown:
+        return {};
+    }
+    return {};
+}
+
+QByteArray DataPacket::xmlText(int row, int column) const
+{
+    if (m_records.isNull(row, column))
+        return {};
+    const PacketField& f = m_fields[column];
+    const RecordStore::Column& slot = m_records.column(column);
+    const QByteArrayView raw
+        = slot.arena ? m_records.bytes(row, column) : QByteArrayView(m_records.fixedValue(row, column), f.size);
+    switch (f.fieldType()) {
+    case FieldType::ShortInt:
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+    case FieldType::LargeInt:
+    case FieldType::Byte:
+    case FieldType::Word:
+    case FieldType::LongWord:
+        return QByteArray::number(value(row, column).toLongLong());
+    case FieldType::Boolean:
+        return value(row, column).toBool() ? "TRUE" : "FALSE";
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::Single:
+        return PacketValue::engineFloatText(value(row, column).toDouble());
+    case FieldType::Bcd:
+        return PacketValue::bcdToText(raw).toLatin1();
+    case FieldType::FmtBcd: {
+        const PacketParam* decimals = f.param("DECIMALS");
+        return PacketValue::bcdToText(raw, decimals ? int(decimals->intValue()) : -1).toLatin1();
+    }
+    case FieldType::Date:
+        return value(row, column).toDate().toString(u"yyyyMMdd").toLatin1();
+    case FieldType::Time:
+        return value(row, column).toTime().toString(u"HH:mm:sszzz").toLatin1();
+    case FieldType::DateTime:
+    case FieldType::SqlTimeStamp:
+    case FieldType::SqlTimeStampOffset: {
+        const QDateTime stamp = value(row, column).toDateTime();
+        if (stamp.time().msecsSinceStartOfDay() == 0)
+            return stamp.date().toString(u"yyyyMMdd").toLatin1();
+        return stamp.toString(u"yyyyMMdd'T'HH:mm:sszzz").toLatin1();
+    }
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::Memo:
+        return raw.toByteArray();
+    case FieldType::WideString:
+    case FieldType::WideMemo: {
+        QByteArray out;
+        (void)CodePage::encode(m_codePage, value(row, column).toString(), out);
+        return out;
+    }
+    case FieldType::Blob:
+        return raw.toByteArray().toBase64();
+    case FieldType::Adt:
+    case FieldType::Unknown:
+        return {};
+    }
+    return {};
+}
+
+PacketField DataPacket::makeField(const QString& name, FieldType type, int size, int codePage)
+{
+    PacketField f;
+    (void)CodePage::encode(codePage, name, f.name);
+    auto withWidth = [&f](int width) { f.params.append(PacketParam::fromUInt16("WIDTH", quint16(width))); };
+    switch (type) {
+    case FieldType::ShortInt:
+        f = {f.name, 1, PacketType::Int, 0, {}, -1};
+        break;
+    case FieldType::SmallInt:
+        f = {f.name, 2, PacketType::Int, 0, {}, -1};
+        break;
+    case FieldType::Integer:
+        f = {f.name, 4, PacketType::Int, 0, {}, -1};
+        break;
+    case FieldType::LargeInt:
+        f = {f.name, 8, PacketType::Int, 0, {}, -1};
+        break;
+    case FieldType::Byte:
+        f = {f.name, 1, PacketType::UInt, 0, {}, -1};
+        break;
+    case FieldType::Word:
+        f = {f.name, 2, PacketType::UInt, 0, {}, -1};
+        break;
+    case FieldType::LongWord:
+        f = {f.name, 4, PacketType::UInt, 0, {}, -1};
+        break;
+    case FieldType::AutoInc:
+        f = {f.name, 4, PacketType::Int, PacketField::ReadOnly, {PacketParam::fromString("SUBTYPE", "Autoinc")}, -1};
+        break;
+    case FieldType::Boolean:
+        f = {f.name, 2, PacketType::Bool, 0, {}, -1};
+        break;
+    case FieldType::Float:
+        f = {f.name, 8, PacketType::Float, 0, {}, -1};
+        break;
+    case FieldType::Currency:
+        f = {f.name, 8, PacketType::Float, 0, {PacketParam::fromString("SUBTYPE", "Money")}, -1};
+        break;
+    case FieldType::Single:
+        f = {f.name, 4, PacketType::Single, 0, {}, -1};
+        break;
+    case FieldType::Bcd:
+    case FieldType::FmtBcd: {
+        const int decimals = size > 0 ? size : 4;
+        const int width = 20;
+        f = {f.name,
+             quint16(2 + (width + 1) / 2),
+             type == FieldType::Bcd ? PacketType::Bcd : PacketType::FmtBcd,
+             0,
+             {PacketParam::fromUInt16("DECIMALS", quint16(decimals)), PacketParam::fromUInt16("WIDTH", width)},
+             -1};
+        break;
+    }
+    case FieldType::Date:
+        f = {f.name, 4, PacketType::Date, 0, {}, -1};
+        break;
+    case FieldType::Time:
+        f = {f.name, 4, PacketType::Time, 0, {}, -1};
+        break;
+    case FieldType::DateTime:
+        f = {f.name, 8, PacketType::TimeStamp, 0, {}, -1};
+        break;
+    case FieldType::SqlTimeStamp:
+        f = {f.name, 16, PacketType::SqlTimeStamp, 0, {}, -1};
+        break;
+    case FieldType::SqlTimeStampOffset:
+        f = {f.name, 20, PacketType::SqlTimeStampOffset, 0, {}, -1};
+        break;
+    case FieldType::String:
+    case FieldType::FixedChar: {
+        const int width = size > 0 ? size : 20;
+        f = {f.name, quint16(width > 255 ? 2 : 1), quint16(PacketType::AnsiString | PacketType::Varying), 0, {}, -1};
+        if (type == FieldType::FixedChar)
+            f.params.append(PacketParam::fromString("SUBTYPE", "FixedChar"));
+        withWidth(width);
+        break;
+    }
+    case FieldType::WideString: {
+        const int width = (size > 0 ? size : 20) * 2;
+        f = {f.name, quint16(width > 255 ? 2 : 1), quint16(PacketType::WideString | PacketType::Varying), 0, {}, -1};
+        withWidth(width);
+        break;
+    }
+    case FieldType::Memo:
+    case FieldType::WideMemo:
+    case FieldType::Blob:
+        f = {f.name,
+             4,
+             quint16(PacketType::Bytes | PacketType::Varying),
+             0,
+             {PacketParam::fromString("SUBTYPE",
+                                      type == FieldType::Memo           ? "Text"
+                                          : type == FieldType::WideMemo ? "WideText"
+                                                                        : "Binary")},
+             -1};
+        withWidth(size > 0 ? size : 1);
+        break;
+    case FieldType::Adt:
+    case FieldType::Unknown:
+        f = {f.name, 0, 0, 0, {}, -1};
+        break;
+    }
+    return f;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+
+#include <vector>
+
+// A forward-only window on the packet bytes, refilled from a device in chunks so that a large file
+// never sits in memory whole. ensure(n) makes n bytes readable at pos().
+class InputBuffer
+{
+public:
+    explicit InputBuffer(QIODevice* device);
+    explicit InputBuffer(const QByteArray& bytes);
+
+    bool ensure(qsizetype n) { return m_end - m_pos >= n || refill(n); }
+    const char* pos() const { return m_pos; }
+    const char* end() const { return m_end; }
+    void advance(qsizetype n) { m_pos += n; }
+    void setPos(const char* p) { m_pos = p; }
+    qint64 offset() const { return m_base + (m_pos - m_begin); }
+    qint64 totalSize() const { return m_totalSize; } // -1 when the device cannot tell
+    qint64 remaining() const; // bytes left in the input, or a large bound when unknown
+    bool atEnd();
+    QString deviceError() const;
+    // Makes more bytes readable after end() while keeping those from pos(); false at the end of the input.
+    bool readMore();
+
+private:
+    bool refill(qsizetype n);
+
+    QIODevice* m_device = nullptr;
+    std::vector<char> m_buffer;
+    const char* m_begin = nullptr;
+    const char* m_pos = nullptr;
+    const char* m_end = nullptr;
+    qint64 m_base = 0;
+    qint64 m_totalSize = -1;
+    bool m_deviceEnd = false;
+};

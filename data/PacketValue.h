@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QString>
+
+// Conversions between the packet's value encodings and Qt values, shared by the codecs and the dataset.
+namespace PacketValue {
+
+constexpr qint64 msPerDay = 86400000;
+// Day numbers count from 0001-01-01 = day 1 of the proleptic Gregorian calendar.
+QDate dateFromDayNumber(qint32 day);
+qint32 dayNumberFromDate(QDate date);
+// Time stamps are milliseconds since day 0 of that calendar (a double holding a whole number).
+QDateTime dateTimeFromMs(double ms); // Qt::UTC; invalid outside QDate's range
+double msFromDateTime(const QDateTime& value);
+
+// The engine's XML text of a double: 16 significant digits in 80-bit arithmetic, trailing zeros dropped.
+QByteArray engineFloatText(double value);
+
+// BCD values: U8 precision, U8 sign (0x80) | scale, then the digits packed two to a byte, high nibble first.
+// Empty text when the bytes do not hold such a value.
+QString bcdToText(QByteArrayView bytes, int decimals = -1); // decimals >= 0 pads or cuts the fraction
+// size is the field's byte size; false when the text is no decimal number or does not fit.
+[[nodiscard]] bool bcdFromText(QByteArrayView text, int size, QByteArray& out);
+
+// The 16-byte SQL time stamp (I16 year, U16 month, day, hour, minute, second, U32 milliseconds).
+QDateTime sqlTimeStampToDateTime(const uchar* bytes);
+void sqlTimeStampFromDateTime(const QDateTime& value, uchar* bytes);
+
+} // namespace PacketValue

@@ -1,0 +1,74 @@
+#include "data/PacketWriter.h"
+
+#include "data/BinaryPacketWriter.h"
+#include "data/OutputBuffer.h"
+#include "data/XmlPacketWriter.h"
+
+#include <QCoreApplication>
+#include <QSaveFile>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("PacketWriter", text);
+}
+
+bool writeTo(OutputBuffer& out, const DataPacket& packet, PacketFormat format, QString& error)
+{
+    if (format == PacketFormat::Binary) {
+        BinaryPacketWriter writer(out);
+        const bool ok = writer.write(packet);
+        error = writer.errorString();
+        return ok;
+    }
+    XmlPacketWriter writer(out);
+    const bool ok = writer.write(packet);
+    error = writer.errorString();
+    return ok;
+}
+
+} // namespace
+
+bool PacketWriter::write(const QString& fileName, const DataPacket& packet, PacketFormat format)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        m_errorString = tr("Arquivo \"%1\": não foi possível criar o arquivo (%2).").arg(fileName, file.errorString());
+        return false;
+    }
+    if (!write(&file, packet, format, fileName))
+        return false; // QSaveFile drops the temporary file and leaves fileName as it was
+    if (!file.commit()) {
+        m_errorString
+            = tr("Arquivo \"%1\": não foi possível concluir a gravação (%2).").arg(fileName, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool PacketWriter::write(QIODevice* device, const DataPacket& packet, PacketFormat format, const QString& name)
+{
+    OutputBuffer out(device);
+    QString error;
+    if (!writeTo(out, packet, format, error)) {
+        m_errorString = out.failed() ? tr("Arquivo \"%1\": falha ao gravar (%2).").arg(name, device->errorString())
+                                     : tr("Arquivo \"%1\": %2").arg(name, error);
+        return false;
+    }
+    m_errorString.clear();
+    return true;
+}
+
+bool PacketWriter::write(QByteArray& bytes, const DataPacket& packet, PacketFormat format)
+{
+    bytes.clear();
+    OutputBuffer out(bytes);
+    QString error;
+    if (!writeTo(out, packet, format, error)) {
+        m_errorString = error;
+        return false;
+    }
+    m_errorString.clear();
+    return true;
+}

@@ -1,0 +1,158 @@
+#include "data/RecordStore.h"
+
+#include "data/DataSetError.h"
+
+#include <cstring>
+#include <limits>
+
+namespace {
+constexpr quint32 arenaLimit = std::numeric_limits<quint32>::max() - 16;
+}
+
+void RecordStore::setLayout(const QList<int>& columnSizes)
+{
+    m_columns.clear();
+    m_bitmapBytes = int((columnSizes.size() * 2 + 7) / 8);
+    int offset = m_bitmapBytes;
+    for (int size : columnSizes) {
+        Column column;
+        column.slotOffset = offset;
+        if (size < 0) {
+            column.arena = true;
+            offset += 4;
+        } else if (size == 0) {
+            column.pseudo = true;
+        } else {
+            column.size = size;
+            offset += size;
+        }
+        m_columns.push_back(column);
+    }
+    m_rowBytes = offset;
+    clear();
+}
+
+void RecordStore::clear()
+{
+    m_rowCount = 0;
+    std::vector<uchar>().swap(m_rows);
+    std::vector<char>().swap(m_arena);
+    // Offset 0 is an empty value, so a slot that was never filled reads as empty bytes.
+    m_arena.resize(4, 0);
+}
+
+void RecordStore::reserve(qsizetype rows, qsizetype arenaBytes)
+{
+    m_rows.reserve(size_t(rows) * size_t(m_rowBytes));
+    m_arena.reserve(size_t(std::min<qsizetype>(arenaBytes, arenaLimit)) + 4);
+}
+
+quint32 RecordStore::arenaOffset(int row, int c) const
+{
+    quint32 offset;
+    std::memcpy(&offset, fixedValue(row, c), 4);
+    return offset;
+}
+
+QByteArrayView RecordStore::bytes(int row, int c) const
+{
+    if (status(row, c) != Status::Value || !m_columns[size_t(c)].arena)
+        return {};
+    const quint32 offset = arenaOffset(row, c);
+    quint32 length;
+    std::memcpy(&length, m_arena.data() + offset, 4);
+    return QByteArrayView(m_arena.data() + offset + 4, length);
+}
+
+uchar* RecordStore::appendRawRow()
+{
+    m_rows.resize(m_rows.size() + size_t(m_rowBytes));
+    ++m_rowCount;
+    return rowData(m_rowCount - 1);
+}
+
+int RecordStore::appendRow()
+{
+    uchar* row = appendRawRow();
+    std::memset(row, 0, size_t(m_rowBytes));
+    const int r = m_rowCount - 1;
+    for (int c = 0; c < columnCount(); ++c)
+        setStatus(r, c, m_columns[size_t(c)].pseudo ? Status::Blank : Status::Null);
+    return r;
+}
+
+void RecordStore::setStatus(int row, int c, Status status)
+{
+    uchar& byte = rowData(row)[c >> 2];
+    const int shift = (c & 3) * 2;
+    byte = uchar((byte & ~(3 << shift)) | (int(status) << shift));
+}
+
+void RecordStore::setFixed(int row, int c, const void* value)
+{
+    const Column& column = m_columns[size_t(c)];
+    std::memcpy(rowData(row) + column.slotOffset, value, size_t(column.size));
+    setStatus(row, c, Status::Value);
+}
+
+void RecordStore::setBytes(int row, int c, QByteArrayView value)
+{
+    if (status(row, c) == Status::Value && bytes(row, c) == value)
+        return;
+    if (!storeBytes(row, c, value.data(), quint32(value.size())))
+        throw DataSetError(QStringLiteral("Memória insuficiente: os valores do conjunto de dados passam de 4 GiB."));
+    setStatus(row, c, Status::Value);
+}
+
+bool RecordStore::storeBytes(int row, int c, const char* value, quint32 length)
+{
+    // A header value repeats on every record: share the previous record's copy.
+    if (row > 0 && status(row - 1, c) == Status::Value) {
+        const quint32 previous = arenaOffset(row - 1, c);
+        quint32 previousLength;
+        std::memcpy(&previousLength, m_arena.data() + previous, 4);
+        if (previousLength == length && std::memcmp(m_arena.data() + previous + 4, value, length) == 0) {
+            std::memcpy(rowData(row) + m_columns[size_t(c)].slotOffset, &previous, 4);
+            return true;
+        }
+    }
+    if (length == 0) {
+        const quint32 empty = 0;
+        std::memcpy(rowData(row) + m_columns[size_t(c)].slotOffset, &empty, 4);
+        return true;
+    }
+    const size_t offset = m_arena.size();
+    if (offset + 4 + length > arenaLimit)
+        return false;
+    if (m_arena.capacity() < offset + 4 + length)
+        m_arena.reserve(std::max(m_arena.capacity() * 2, offset + 4 + length));
+    m_arena.resize(offset + 4 + length);
+    std::memcpy(m_arena.data() + offset, &length, 4);
+    std::memcpy(m_arena.data() + offset + 4, value, length);
+    const quint32 offset32 = quint32(offset);
+    std::memcpy(rowData(row) + m_columns[size_t(c)].slotOffset, &offset32, 4);
+    return true;
+}
+
+void RecordStore::copyValue(int row, int c, const RecordStore& from, int fromRow)
+{
+    const Status s = from.status(fromRow, c);
+    if (s != Status::Value) {
+        setStatus(row, c, s);
+        return;
+    }
+    if (m_columns[size_t(c)].arena) {
+        const QByteArrayView value = from.bytes(fromRow, c);
+        if (!storeBytes(row, c, value.data(), quint32(value.size())))
+            throw DataSetError(
+                QStringLiteral("Memória insuficiente: os valores do conjunto de dados passam de 4 GiB."));
+        setStatus(row, c, Status::Value);
+    } else if (!m_columns[size_t(c)].pseudo) {
+        setFixed(row, c, from.fixedValue(fromRow, c));
+    }
+}
+
+qsizetype RecordStore::memoryUse() const
+{
+    return qsizetype(m_rows.capacity() + m_arena.capacity());
+}

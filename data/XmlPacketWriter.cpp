@@ -1,0 +1,279 @@
+#include "data/XmlPacketWriter.h"
+
+#include "data/CodePage.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+bool isNameChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The engine's attribute name: every ASCII character other than a letter, digit or '_' becomes '_'.
+QByteArray attrNameOf(const QByteArray& name)
+{
+    QByteArray out = name;
+    for (char& c : out) {
+        if (uchar(c) < 0x80 && !isNameChar(c))
+            c = '_';
+    }
+    return out;
+}
+
+bool isXmlName(const QByteArray& name)
+{
+    if (name.isEmpty() || (name[0] >= '0' && name[0] <= '9'))
+        return false;
+    for (char c : name) {
+        if (uchar(c) < 0x80 && !isNameChar(c) && c != '-' && c != '.')
+            return false;
+    }
+    return true;
+}
+
+QByteArray paramTypeName(const PacketParam& p)
+{
+    const quint16 code = p.type & PacketType::CodeMask;
+    const QByteArray digits = p.size == 1 ? "1" : p.size == 2 ? "2" : p.size == 8 ? "8" : "4";
+    if (p.isArray())
+        return {};
+    if (code == PacketType::Int && !(p.type & PacketType::Varying))
+        return "i" + digits;
+    if (code == PacketType::UInt && !(p.type & PacketType::Varying))
+        return "ui" + digits;
+    if (code == PacketType::Bool)
+        return "boolean";
+    if (code == PacketType::AnsiString && (p.type & PacketType::Varying))
+        return "string";
+    return {};
+}
+
+} // namespace
+
+XmlPacketWriter::XmlPacketWriter(OutputBuffer& out)
+    : m_out(out)
+{
+}
+
+QByteArray XmlPacketWriter::documentText(QByteArrayView packetBytes) const
+{
+    if (!m_utf8)
+        return packetBytes.toByteArray();
+    return CodePage::decode(m_codePage, packetBytes).toUtf8();
+}
+
+void XmlPacketWriter::escape(QByteArrayView text)
+{
+    m_scratch.clear();
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto c = uchar(text[i]);
+        const char* replacement = nullptr;
+        char numeric[8];
+        switch (c) {
+        case '&':
+            replacement = "&amp;";
+            break;
+        case '\'':
+            replacement = "&apos;";
+            break;
+        case '"':
+            replacement = "&quot;";
+            break;
+        case '<':
+            replacement = "&lt;";
+            break;
+        case '>':
+            replacement = "&gt;";
+            break;
+        default:
+            if (c < 0x20) {
+                numeric[0] = '&';
+                numeric[1] = '#';
+                numeric[2] = char('0' + c / 100);
+                numeric[3] = char('0' + c / 10 % 10);
+                numeric[4] = char('0' + c % 10);
+                numeric[5] = ';';
+                numeric[6] = 0;
+                replacement = numeric;
+            }
+        }
+        if (!replacement)
+            continue;
+        m_scratch.append(text.data() + plain, i - plain);
+        m_scratch.append(replacement);
+        plain = i + 1;
+    }
+    if (plain == 0) {
+        m_out.append(text);
+        return;
+    }
+    m_scratch.append(text.data() + plain, text.size() - plain);
+    m_out.append(m_scratch);
+}
+
+void XmlPacketWriter::writeParamElement(const PacketParam& param)
+{
+    const QByteArray type = paramTypeName(param);
+    m_out.append("<PARAM Name=\"");
+    escape(documentText(param.name));
+    m_out.append("\" Value=\"");
+    const QByteArray value = param.xmlText().toLatin1();
+    escape(type == "string" ? documentText(value) : value);
+    m_out.append("\"");
+    if (!type.isEmpty()) {
+        m_out.append(" Type=\"");
+        m_out.append(type);
+        m_out.append("\"");
+    }
+    if (param.type & PacketType::Roundtrip)
+        m_out.append(" Roundtrip=\"True\"");
+    m_out.append("/>");
+}
+
+void XmlPacketWriter::writeField(const DataPacket& packet, int column, QList<bool>& done)
+{
+    const PacketField& f = packet.fields()[column];
+    done[column] = true;
+    m_out.append("<FIELD");
+    if (f.name.contains(' ')) {
+        m_out.append(" fieldname=\"");
+        escape(documentText(f.name));
+        m_out.append("\"");
+    }
+    m_out.append(" attrname=\"");
+    escape(documentText(attrNameOf(f.name)));
+    m_out.append("\" fieldtype=\"");
+    m_out.append(f.xmlType().toLatin1());
+    m_out.append("\"");
+    if (f.attrs & PacketField::Hidden)
+        m_out.append(" hidden=\"true\"");
+    if (f.attrs & PacketField::ReadOnly)
+        m_out.append(" readonly=\"true\"");
+    if (f.attrs & PacketField::Required)
+        m_out.append(" required=\"true\"");
+    if (f.attrs & PacketField::LinkField)
+        m_out.append(" linkfield=\"true\"");
+    QList<const PacketParam*> elements;
+    for (const PacketParam& p : f.params) {
+        if (p.element || (p.type & PacketType::Roundtrip) || !isXmlName(p.name)) {
+            elements.append(&p);
+            continue;
+        }
+        m_out.append(" ");
+        m_out.append(documentText(p.name));
+        m_out.append("=\"");
+        escape(documentText(p.xmlText().toLatin1()));
+        m_out.append("\"");
+    }
+    if (elements.isEmpty() && !f.isPseudo()) {
+        m_out.append("/>");
+        return;
+    }
+    m_out.append(">");
+    if (f.isPseudo()) {
+        m_out.append("<FIELDS>");
+        for (int c = column + 1; c < packet.fields().size(); ++c) {
+            if (packet.fields()[c].parent == column && !done[c])
+                writeField(packet, c, done);
+        }
+        m_out.append("</FIELDS>");
+    }
+    for (const PacketParam* p : elements)
+        writeParamElement(*p);
+    m_out.append("</FIELD>");
+}
+
+bool XmlPacketWriter::write(const DataPacket& packet)
+{
+    const RecordStore& store = packet.records();
+    const QList<PacketField>& fields = packet.fields();
+    m_codePage = packet.codePage();
+
+    // Unicode texts decide the document's encoding: raw code page bytes unless one would lose a character.
+    for (int c = 0; c < fields.size() && !m_utf8; ++c) {
+        const FieldType type = fields[c].fieldType();
+        if (type != FieldType::WideString && type != FieldType::WideMemo)
+            continue;
+        for (int r = 0; r < store.rowCount() && !m_utf8; ++r) {
+            QByteArray encoded;
+            if (!store.isNull(r, c) && !CodePage::encode(m_codePage, packet.value(r, c).toString(), encoded))
+                m_utf8 = true;
+        }
+    }
+
+    m_out.append(m_utf8 ? QByteArrayView("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>  ")
+                        : QByteArrayView("<?xml version=\"1.0\" standalone=\"yes\"?>  "));
+    m_out.append("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
+    QList<bool> done(fields.size(), false);
+    for (int c = 0; c < fields.size(); ++c) {
+        if (fields[c].parent < 0)
+            writeField(packet, c, done);
+    }
+    m_out.append("</FIELDS><PARAMS");
+    QList<const PacketParam*> elements;
+    for (const PacketParam& p : packet.params()) {
+        if (p.name == "CHANGE_LOG")
+            continue;
+        if (p.element || (p.type & PacketType::Roundtrip) || !isXmlName(p.name)) {
+            elements.append(&p);
+            continue;
+        }
+        m_out.append(" ");
+        m_out.append(documentText(p.name));
+        m_out.append("=\"");
+        escape(documentText(p.xmlText().toLatin1()));
+        m_out.append("\"");
+    }
+    if (elements.isEmpty()) {
+        m_out.append("/>");
+    } else {
+        m_out.append(">");
+        for (const PacketParam* p : elements)
+            writeParamElement(*p);
+        m_out.append("</PARAMS>");
+    }
+    m_out.append("</METADATA><ROWDATA>");
+
+    QList<QByteArray> attrNames;
+    for (const PacketField& f : fields)
+        attrNames.append(" " + documentText(attrNameOf(f.name)) + "=\"");
+    for (int r = 0; r < store.rowCount(); ++r) {
+        m_out.append("<ROW");
+        for (int c = 0; c < fields.size(); ++c) {
+            if (store.isNull(r, c) || store.column(c).pseudo)
+                continue;
+            m_out.append(attrNames[c]);
+            const FieldType type = fields[c].fieldType();
+            if (type == FieldType::WideString || type == FieldType::WideMemo) {
+                const QString text = packet.value(r, c).toString();
+                QByteArray bytes;
+                if (m_utf8)
+                    bytes = text.toUtf8();
+                else
+                    (void)CodePage::encode(m_codePage, text, bytes);
+                escape(bytes);
+            } else if (type == FieldType::String || type == FieldType::FixedChar || type == FieldType::Memo) {
+                const QByteArrayView raw = store.column(c).arena
+                    ? store.bytes(r, c)
+                    : QByteArrayView(store.fixedValue(r, c), fields[c].size);
+                if (m_utf8)
+                    escape(documentText(raw));
+                else
+                    escape(raw);
+            } else {
+                escape(packet.xmlText(r, c));
+            }
+            m_out.append("\"");
+        }
+        m_out.append("/>");
+    }
+    m_out.append("</ROWDATA></DATAPACKET>");
+    if (!m_out.flush()) {
+        m_error = QCoreApplication::translate("PacketWriter", "falha ao gravar.");
+        return false;
+    }
+    return true;
+}
