@@ -19,5 +19,10 @@ QString floatToStr(long double value);
 long double strToFloat(const QString& text);
 qint64 strToInt(const QString& text);
 
+// The platform's time reading: hours ':' minutes [':' seconds], blanks before each part
+// skipped, nothing after; hours below 24, minutes and seconds below 60.
+// Throws ConvertError "'%s' is not a valid time".
+QTime strToTime(const QString& text);
+
 // Dates with "dd/mm/yyyy" and "dd/mm/yyyy hh:nn" (also "hh:nn:ss"); "m" in a time position is minutes.
 QString formatDateTime(const QString& pattern, const QDateTime& value);

@@ -1,0 +1,274 @@
+#include "controls/MemoEdit.h"
+
+#include "platform/ConvertError.h"
+#include "platform/NumberFormat.h"
+#include "platform/SystemMessageBox.h"
+#include "platform/Trim.h"
+
+#include <limits>
+
+namespace {
+
+const QString DefaultMask = QStringLiteral("00000;0");
+
+// The platform's 32-bit integer reading.
+qint32 strToInt32(const QString& text)
+{
+    const qint64 value = strToInt(text);
+    if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
+        throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return qint32(value);
+}
+
+} // namespace
+
+long double StrToValue(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    QString digits = text;
+    digits.remove(u'.');
+    digits.remove(u'%');
+    return strToFloat(digits);
+}
+
+TMemoEdit::TMemoEdit(QWidget* parent)
+    : EditControl(parent)
+{
+    // A failure here must not stop the form that creates the control.
+    try {
+        FMascara = DefaultMask;
+        resize(115, 21);
+        setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        setMaxLength(5);
+        setText(StrZero(QString::number(FIntValue), int(format().size())));
+    } catch (...) {
+    }
+    m_constructing = false;
+}
+
+QString TMemoEdit::format() const
+{
+    const qsizetype semicolon = FMascara.indexOf(u';');
+    return semicolon < 0 ? FMascara : FMascara.left(semicolon);
+}
+
+QString TMemoEdit::valueFormat() const
+{
+    const qsizetype semicolon = FMascara.indexOf(u';');
+    const bool withSeparators = semicolon >= 0 && FMascara.mid(semicolon + 1, 1) == QLatin1String("1");
+    return withSeparators ? format() : Retira_Virgula(format());
+}
+
+void TMemoEdit::SetMascara(const QString& value)
+{
+    try {
+        if (value == FMascara)
+            return;
+        if (trimBlanks(value).isEmpty()) {
+            SystemMessageBox::show(QStringLiteral("Máscara inválida."), window());
+            FMascara = DefaultMask;
+            FDecimalMode = false;
+            setText(formatFloat(QStringLiteral("00000"), FIntValue));
+            ValueText = text();
+            setMaxLength(7);
+            return;
+        }
+        FMascara = value;
+        FDecimalMode = value.contains(u'.');
+        const QString fmt = format();
+        if (FDecimalMode) {
+            setText(formatFloat(fmt, FFloatValue));
+            const qsizetype point = value.indexOf(u'.');
+            FIntDigits = qint16(Conta_Num_Valido(value.left(point)));
+            const qsizetype end = value.indexOf(u';', point);
+            FDecDigits = qint16((end < 0 ? value.size() : end) - point - 1);
+        } else {
+            setText(formatFloat(fmt, FIntValue));
+        }
+        ValueText = text();
+        setMaxLength(Conta_Num_Valido(fmt) + 2);
+    } catch (...) {
+    }
+}
+
+void TMemoEdit::SetAcceptZero(bool value)
+{
+    if (FAcceptZero && !value)
+        FErrorMessageZero.clear();
+    FAcceptZero = value;
+}
+
+void TMemoEdit::SetErrorMessageZero(const QString& value)
+{
+    if (value == FErrorMessageZero)
+        return;
+    FErrorMessageZero = value;
+    if (!trimBlanks(value).isEmpty())
+        FAcceptZero = true;
+}
+
+QString TMemoEdit::StrZero(const QString& text, int n)
+{
+    const int zeros = n - int(trimBlanks(text).size());
+    return zeros > 0 ? QString(zeros, u'0') + text : text;
+}
+
+int TMemoEdit::Conta_Num_Valido(const QString& text)
+{
+    return int(text.size() - text.count(u','));
+}
+
+QString TMemoEdit::Retira_Virgula(const QString& text)
+{
+    QString result = text;
+    result.remove(u',');
+    return result;
+}
+
+bool TMemoEdit::IsNumeric(const QString& characters)
+{
+    for (const QChar c : characters) {
+        const char16_t u = c.unicode();
+        if ((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'\n' || u == u'\r')
+            return false;
+    }
+    return true;
+}
+
+void TMemoEdit::Change()
+{
+    if (m_constructing)
+        return;
+    try {
+        const QString current = text();
+        if (trimBlanks(current).isEmpty()) {
+            ValueText = QStringLiteral("0");
+        } else if (FDecimalMode) {
+            if (current != QLatin1String("-")) {
+                FFloatValue = double(StrToValue(current));
+                ValueText = formatFloat(valueFormat(), FFloatValue);
+            }
+        }
+        if (!FDecimalMode && !current.contains(u',') && current != QLatin1String("-")) {
+            if (IsNumeric(current)) {
+                FIntValue = strToInt32(current);
+                ValueText = formatFloat(format(), FIntValue);
+            } else {
+                ValueText = QStringLiteral("0");
+            }
+        }
+    } catch (const ConvertError&) {
+    }
+    EditControl::Change();
+}
+
+void TMemoEdit::KeyPress(QChar& key)
+{
+    const QString current = text();
+    const int caret = hasSelectedText() ? selectionStart() : cursorPosition();
+    const int selected = int(selectedText().size());
+    const bool hasMinus = current.contains(u'-');
+    const bool hasComma = current.contains(u',');
+    constexpr char16_t Backspace = 8;
+
+    auto refuse = [&key] { key = QChar(); };
+    auto filter = [&] {
+        if (FDecimalMode && key == u'.')
+            key = u',';
+        if (key == u'-' && selected == 0 && hasMinus)
+            return refuse();
+        if (FDecimalMode && selected == 0 && key != u'-' && key != u',' && key.unicode() != Backspace) {
+            const qsizetype comma = current.indexOf(u',') + 1; // counted from 1, 0 when absent
+            if (comma > 0 && comma <= caret) {
+                if (current.size() - comma == FDecDigits)
+                    return refuse();
+            } else {
+                const qsizetype intLength = comma > 0 ? comma - 1 : current.size();
+                if (intLength == FIntDigits + (hasMinus ? 1 : 0))
+                    return refuse();
+            }
+        }
+        if (key == u',' && (!FDecimalMode || hasComma))
+            return refuse();
+        const char16_t u = key.unicode();
+        const bool allowed = (u >= u'0' && u <= u'9') || u == u'-' || u == u',' || u < 32;
+        if (!allowed || u == 13 || u == 10)
+            return refuse();
+        if (key == u'-' && caret != 0)
+            return refuse();
+        if (u != Backspace && key != u'-') {
+            const bool wholeSelected = selected > 0 && selected == current.size();
+            if (!hasMinus && !wholeSelected && current.size() + 1 == maxLength())
+                return refuse();
+            if (hasMinus && current.size() > maxLength())
+                return refuse();
+        }
+    };
+    filter();
+    EditControl::KeyPress(key);
+}
+
+void TMemoEdit::CMEnter()
+{
+    try {
+        const QString current = text();
+        if (trimBlanks(current).isEmpty()) {
+            if (FDecimalMode) {
+                setText(QStringLiteral("0,00"));
+            } else {
+                setMaxLength(Conta_Num_Valido(format()) + 1);
+                setText(QStringLiteral("0"));
+            }
+        } else if (FDecimalMode) {
+            FFloatValue = double(StrToValue(current));
+            setText(formatFloat(Retira_Virgula(format()), FFloatValue));
+        } else {
+            FIntValue = strToInt32(current);
+            setText(QString::number(FIntValue));
+            setMaxLength(Conta_Num_Valido(format()) + 1);
+        }
+    } catch (const ConvertError&) {
+    }
+    selectAll();
+    EditControl::CMEnter();
+}
+
+void TMemoEdit::CMExit()
+{
+    if (trimBlanks(text()).isEmpty())
+        setText(FDecimalMode ? QStringLiteral("0.00") : QStringLiteral("0"));
+
+    bool isZero = false;
+    try {
+        if (FDecimalMode) {
+            const double v = double(StrToValue(text()));
+            FFloatValue = v;
+            isZero = v == 0;
+            setText(isZero && !FShowZero ? QString() : formatFloat(format(), v));
+            ValueText = formatFloat(valueFormat(), v);
+        } else {
+            const qint32 v = strToInt32(text());
+            FIntValue = v;
+            isZero = v == 0;
+            setText(isZero && !FShowZero ? QString() : formatFloat(format(), v));
+            ValueText = formatFloat(format(), v);
+        }
+    } catch (const ConvertError&) {
+        refuseAndRefocus(QStringLiteral("Valor inválido."));
+        return;
+    }
+    if (isZero && !FAcceptZero)
+        return;
+    if (isZero && !trimBlanks(FErrorMessageZero).isEmpty()) {
+        refuseAndRefocus(FErrorMessageZero);
+        return;
+    }
+    EditControl::CMExit();
+}
+
+void TMemoEdit::refuseAndRefocus(const QString& message)
+{
+    SystemMessageBox::show(message, window());
+    setFocus(Qt::OtherFocusReason);
+}

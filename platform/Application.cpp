@@ -1,0 +1,48 @@
+#include "platform/Application.h"
+
+#include "platform/SystemMessageBox.h"
+
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+    setApplicationName(SystemMessageBox::applicationTitle());
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        showException(error);
+    } catch (...) {
+        SystemMessageBox::show(QStringLiteral("Erro inesperado."));
+    }
+    return false;
+}
+
+QString Application::exceptionText(const std::exception& error)
+{
+    QString text = QString::fromUtf8(error.what());
+    // The original display completed a sentence only when it did not already end in
+    // punctuation; its test was "last character after '.' in code order".
+    if (!text.isEmpty() && text.back() > u'.')
+        text += u'.';
+    return text;
+}
+
+void Application::showException(const std::exception& error)
+{
+    SystemMessageBox::show(exceptionText(error));
+}
+
+int Application::runGuarded(const std::function<int()>& body)
+{
+    try {
+        return body();
+    } catch (const std::exception& error) {
+        showException(error);
+    } catch (...) {
+        SystemMessageBox::show(QStringLiteral("Erro inesperado."));
+    }
+    return 1;
+}

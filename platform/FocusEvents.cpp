@@ -1,0 +1,148 @@
+#include "platform/FocusEvents.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+bool contains(const QWidget* container, const QWidget* widget)
+{
+    return container && widget && (container == widget || container->isAncestorOf(widget));
+}
+
+int depthOf(const QWidget* widget)
+{
+    int depth = 0;
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        ++depth;
+    return depth;
+}
+
+} // namespace
+
+// One application-wide filter sees every focus event before its widget does, so that a
+// panel and the controls inside it are told in the right order.
+class FocusEventsDispatcher : public QObject
+{
+public:
+    static FocusEventsDispatcher* instance()
+    {
+        if (!s_instance) {
+            s_instance = new FocusEventsDispatcher(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(s_instance);
+        }
+        return s_instance;
+    }
+
+    // Null once the application object, its owner, is gone.
+    static FocusEventsDispatcher* existing() { return s_instance; }
+
+    void add(FocusEvents* watcher) { m_watchers.push_back(watcher); }
+    void remove(FocusEvents* watcher) { std::erase(m_watchers, watcher); }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
+            return false;
+        if (!receiver->isWidgetType())
+            return false;
+        const auto* focusEvent = static_cast<QFocusEvent*>(event);
+        if (FocusEvents::isWindowReason(focusEvent->reason()))
+            return false;
+
+        if (event->type() == QEvent::FocusOut)
+            leave(QApplication::focusWidget());
+        else
+            enter(static_cast<QWidget*>(receiver));
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+
+    // Handlers may move the focus, show boxes or destroy widgets: work on a snapshot,
+    // guarded by QPointer, and mark each watcher before its handler runs.
+    std::vector<QPointer<FocusEvents>> snapshot(bool inside, const QWidget* focus, bool innermostFirst)
+    {
+        std::vector<FocusEvents*> chosen;
+        for (FocusEvents* w : m_watchers) {
+            if (w->m_inside == inside && contains(w->m_widget, focus) != inside)
+                chosen.push_back(w);
+        }
+        std::stable_sort(chosen.begin(), chosen.end(), [innermostFirst](FocusEvents* a, FocusEvents* b) {
+            const int da = depthOf(a->m_widget);
+            const int db = depthOf(b->m_widget);
+            return innermostFirst ? da > db : da < db;
+        });
+        return {chosen.begin(), chosen.end()};
+    }
+
+    void leave(const QWidget* newFocus)
+    {
+        for (const QPointer<FocusEvents>& w : snapshot(true, newFocus, true)) {
+            if (!w || !w->m_inside)
+                continue;
+            w->m_inside = false;
+            if (w->m_onExit)
+                w->m_onExit();
+        }
+    }
+
+    void enter(const QWidget* newFocus)
+    {
+        for (const QPointer<FocusEvents>& w : snapshot(false, newFocus, false)) {
+            // An earlier handler may have moved the focus elsewhere already.
+            if (!w || w->m_inside || !contains(w->m_widget, QApplication::focusWidget()))
+                continue;
+            w->m_inside = true;
+            if (w->m_onEnter)
+                w->m_onEnter();
+        }
+    }
+
+    std::vector<FocusEvents*> m_watchers;
+    static inline QPointer<FocusEventsDispatcher> s_instance;
+};
+
+FocusEvents::FocusEvents(QWidget* widget, Handler onEnter, Handler onExit)
+    : QObject(widget)
+    , m_widget(widget)
+    , m_onEnter(std::move(onEnter))
+    , m_onExit(std::move(onExit))
+    , m_inside(contains(widget, QApplication::focusWidget()))
+{
+    FocusEventsDispatcher::instance()->add(this);
+}
+
+FocusEvents::~FocusEvents()
+{
+    if (FocusEventsDispatcher* dispatcher = FocusEventsDispatcher::existing())
+        dispatcher->remove(this);
+}
+
+FocusEvents* FocusEvents::watch(QWidget* widget, Handler onEnter, Handler onExit)
+{
+    Q_ASSERT(widget);
+    return new FocusEvents(widget, std::move(onEnter), std::move(onExit));
+}
+
+bool FocusEvents::isWindowReason(Qt::FocusReason reason)
+{
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason;
+}
+
+void FocusEvents::releaseFocusFrom(QWidget* container)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!container || !contains(container, focus))
+        return;
+    QWidget* window = container->window();
+    if (window && window != container)
+        window->setFocus(Qt::OtherFocusReason);
+    else
+        focus->clearFocus();
+}

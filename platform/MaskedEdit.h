@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/EditControl.h"
+
+#include <QList>
+
+// The masked edit. Its edit mask uses the original grammar "mask;keep;blank", e.g.
+// "99.999.999/9999-99;0; " or "99:99;1; ": '0' digit required, '9' digit optional, '#' digit or
+// sign, 'L'/'l' letter, 'A'/'a' letter or digit, 'C'/'c' any character (upper case required),
+// '>' '<' '<>' case, '\' literal, '_' blank, anything else literal. "keep" 0 leaves the literals
+// out of maskedText(); the blank is shown in places not typed. Without a mask it is a plain edit.
+class MaskedEdit : public EditControl
+{
+    Q_OBJECT
+
+public:
+    explicit MaskedEdit(QWidget* parent = nullptr);
+
+    QString editMask() const { return m_editMask; }
+    // Keeps the characters typed so far, placed into the new mask's positions.
+    void setEditMask(const QString& mask);
+
+    // The text as the mask defines it (the original Text): with "keep" 0, the characters of the
+    // input positions only, trailing untyped places dropped and inner ones read as blanks; with
+    // "keep" 1, every position, literals included, untyped places as blanks.
+    QString maskedText() const;
+    // Fills the input positions from text (literals included in text when "keep" is 1).
+    void setMaskedText(const QString& text);
+
+private:
+    struct Position
+    {
+        bool input = false;
+        QChar literal;
+    };
+
+    // The characters of the input positions, untyped places as the blank.
+    QString inputCharacters() const;
+
+    QString m_editMask;
+    QList<Position> m_positions;
+    QChar m_blank = u'_';
+    bool m_keepLiterals = true;
+    bool m_fillFromRight = false;
+};
