@@ -1,0 +1,208 @@
+#include "PdfText.h"
+#include "ProcessFixture.h"
+
+#include "report/ProposalReportPreview.h"
+#include "report/ReportPainter.h"
+#include "report/ReportPreview.h"
+#include "report/UNT_QRP_Propostas.h"
+
+#include "data/ClientDataSet.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <functional>
+
+using ProcessFixture::Item;
+using ProcessFixture::Purpose;
+
+namespace {
+
+ProposalReportHeader header()
+{
+    return {1, QStringLiteral("Prefeitura Municipal de Vale Verde"), QStringLiteral("Vale Verde"),
+            QStringLiteral("12.345.678/0001-95"), QStringLiteral(" Menor preço por lote")};
+}
+
+QList<Item> manyItems()
+{
+    QList<Item> items;
+    for (int i = 1; i <= 40; ++i) {
+        items.append(ProcessFixture::item(1 + i / 21, i, 2, 1.25 * i));
+    }
+    return items;
+}
+
+ReportDocument layoutOf(const QList<Item>& items)
+{
+    auto processo = ProcessFixture::make(Purpose::Licitacao, QStringLiteral("4"), items);
+    TQRP_Propostas report;
+    report.setRunDateTime(ProcessFixture::RunDateTime);
+    report.loadProcess(*processo, header());
+    return report.prepare();
+}
+
+// Runs check on the modal window once it is up (polled, since exec() blocks the test).
+void whenModal(const std::function<void(QWidget*)>& check, const char* className)
+{
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->inherits(className)) {
+            timer->stop();
+            timer->deleteLater();
+            check(modal);
+        }
+    });
+    timer->start();
+}
+
+QString pdfText(const QString& file)
+{
+    return PdfText::pages(file).join(QLatin1Char('\f'));
+}
+
+} // namespace
+
+class TestReportPreview : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void previewIsModalNormalSizedAndPrintsOneCopyOfAll()
+    {
+        const ReportDocument document = layoutOf(manyItems());
+        QVERIFY(document.pageCount() >= 2);
+        ReportPreview preview(document);
+
+        QCOMPARE(preview.printer()->copyCount(), 1);
+        QCOMPARE(preview.printer()->printRange(), QPrinter::AllPages);
+        QCOMPARE(preview.printer()->pageLayout().pageSize().id(), QPageSize::Letter);
+        QCOMPARE(preview.printer()->pageLayout().orientation(), QPageLayout::Portrait);
+
+        bool seen = false;
+        whenModal(
+            [&](QWidget* modal) {
+                seen = true;
+                QVERIFY(modal->isModal());
+                QVERIFY(!(modal->windowState() & Qt::WindowMaximized));
+                auto* view = modal->findChild<QPrintPreviewWidget*>();
+                QVERIFY(view);
+                QTRY_COMPARE(view->pageCount(), document.pageCount());
+                auto* toolBar = modal->findChild<QToolBar*>();
+                QVERIFY(toolBar);
+                QVERIFY(toolBar->actions().contains(preview.savePdfAction()));
+                QCOMPARE(preview.savePdfAction()->text(), QStringLiteral("Salvar PDF"));
+                static_cast<QDialog*>(modal)->reject();
+            },
+            "QPrintPreviewDialog");
+        preview.exec();
+        QVERIFY(seen);
+    }
+
+    void printingGivesThePagesOfThePreview()
+    {
+        if (!PdfText::available()) {
+            QSKIP("pdftotext is not installed");
+        }
+        QTemporaryDir dir;
+        const ReportDocument document = layoutOf(manyItems());
+        ReportPreview preview(document);
+
+        // What the preview's print button sends to the printer goes through paintRequested, as
+        // the preview's own pages do.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("impresso.pdf"));
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        printer.setFullPage(true);
+        emit preview.dialog()->paintRequested(&printer);
+
+        QVERIFY(ReportPainter::writePdf(document, dir.filePath("arquivo.pdf")));
+        const QString printed = pdfText(dir.filePath("impresso.pdf"));
+        QCOMPARE(PdfText::pages(dir.filePath("impresso.pdf")).size(), document.pageCount());
+        QVERIFY(printed.contains("Total da Proposta:"));
+        QCOMPARE(printed, pdfText(dir.filePath("arquivo.pdf")));
+
+        // A page range prints only those pages.
+        printer.setOutputFileName(dir.filePath("pagina2.pdf"));
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 2);
+        emit preview.dialog()->paintRequested(&printer);
+        const QStringList pages = PdfText::pages(dir.filePath("pagina2.pdf"));
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(pages.constFirst(), PdfText::pages(dir.filePath("arquivo.pdf")).at(1));
+    }
+
+    void savePdfWritesTheSamePages()
+    {
+        if (!PdfText::available()) {
+            QSKIP("pdftotext is not installed");
+        }
+        QTemporaryDir dir;
+        const ReportDocument document = layoutOf(manyItems());
+        ReportPreview preview(document);
+        const QString target = dir.filePath("propostas");
+
+        whenModal(
+            [&](QWidget* modal) {
+                whenModal(
+                    [&](QWidget* fileDialog) {
+                        auto* dialog = static_cast<QFileDialog*>(fileDialog);
+                        dialog->selectFile(target);
+                        QMetaObject::invokeMethod(dialog, "accept");
+                    },
+                    "QFileDialog");
+                preview.savePdfAction()->trigger();
+                static_cast<QDialog*>(modal)->reject();
+            },
+            "QPrintPreviewDialog");
+        preview.exec();
+
+        QVERIFY(QFile::exists(target + ".pdf"));
+        QVERIFY(ReportPainter::writePdf(document, dir.filePath("direto.pdf")));
+        QCOMPARE(pdfText(target + ".pdf"), pdfText(dir.filePath("direto.pdf")));
+    }
+
+    void reportButtonRunsAndCleansUp()
+    {
+        QWidget window;
+        auto processo = ProcessFixture::make(Purpose::Licitacao, QStringLiteral("4"), manyItems());
+        processo->setFilter(QStringLiteral("NRO_LOTE = 2"));
+        processo->setFiltered(true);
+        processo->last();
+
+        int pages = 0;
+        bool owned = false;
+        whenModal(
+            [&](QWidget* modal) {
+                owned = window.findChild<TQRP_Propostas*>() != nullptr;
+                auto* view = modal->findChild<QPrintPreviewWidget*>();
+                QTRY_VERIFY(view->pageCount() > 0);
+                pages = view->pageCount();
+                static_cast<QDialog*>(modal)->reject();
+            },
+            "QPrintPreviewDialog");
+        previewProposalReport(&window, *processo, header(), ProcessFixture::RunDateTime);
+
+        QVERIFY(owned);
+        QCOMPARE(pages, layoutOf(manyItems()).pageCount());
+        QVERIFY(window.findChildren<TQRP_Propostas*>().isEmpty());
+        QVERIFY(processo->filtered());
+        QCOMPARE(processo->filter(), QStringLiteral("NRO_LOTE = 2"));
+        QCOMPARE(processo->recNo(), 1);
+        QCOMPARE(processo->fieldByName("NRO_ITEM").asInteger(), 21);
+    }
+};
+
+QTEST_MAIN(TestReportPreview)
+#include "tst_reportpreview.moc"
