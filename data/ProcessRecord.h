@@ -76,7 +76,7 @@ void buildLotDataSet(ClientDataSet& processo, ClientDataSet& lote);
 // The fields that the item grid binds and the kinds they must have; an empty string when every one is present
 // with its kind, otherwise the Portuguese message that names what is wrong.
 QString checkItemGridFields(const ClientDataSet& dataSet);
-// Fields named by the header panels of the purpose that are missing from dataSet.
+// Fields of the process record for that purpose, other than the item grid's, that dataSet lacks.
 QStringList missingPurposeFields(const ClientDataSet& dataSet, Purpose purpose);
 
 } // namespace ProcessRecord

@@ -81,6 +81,14 @@ int RecordStore::appendRow()
     return r;
 }
 
+void RecordStore::removeLastRow()
+{
+    if (m_rowCount == 0)
+        return;
+    --m_rowCount;
+    m_rows.resize(m_rows.size() - size_t(m_rowBytes));
+}
+
 void RecordStore::setStatus(int row, int c, Status status)
 {
     uchar& byte = rowData(row)[c >> 2];

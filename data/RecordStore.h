@@ -46,6 +46,7 @@ public:
     QByteArrayView bytes(int row, int c) const; // arena value (empty for a null)
 
     int appendRow(); // every column null (pseudo columns blank); returns the row
+    void removeLastRow();
     void setStatus(int row, int c, Status status);
     void setFixed(int row, int c, const void* value); // column(c).size bytes; status becomes Value
     void setBytes(int row, int c, QByteArrayView value); // status becomes Value

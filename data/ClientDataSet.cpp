@@ -1,0 +1,720 @@
+#include "data/ClientDataSet.h"
+
+#include "data/ClientDataSetPrivate.h"
+#include "data/CodePage.h"
+#include "data/DataSetError.h"
+#include "data/PacketReader.h"
+#include "data/PacketValue.h"
+#include "data/PacketWriter.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The numeric value of a cell of a numeric, date or time field, for ordering and filtering.
+long double numericOf(const DataPacket& packet, int row, int column)
+{
+    const PacketField& f = packet.fields()[column];
+    const uchar* p = packet.records().fixedValue(row, column);
+    switch (f.fieldType()) {
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::DateTime: {
+        double v;
+        std::memcpy(&v, p, 8);
+        return v;
+    }
+    case FieldType::Single: {
+        float v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    case FieldType::Bcd:
+    case FieldType::FmtBcd:
+        return packet.value(row, column).toString().toDouble();
+    default:
+        return packet.value(row, column).toLongLong();
+    }
+}
+
+bool isNumericKind(FieldType type)
+{
+    return isIntegerType(type) || isFloatType(type) || type == FieldType::Date || type == FieldType::Time
+        || type == FieldType::DateTime || type == FieldType::Boolean;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Private
+
+int ClientDataSet::Private::currentRow() const
+{
+    if (!active)
+        return -1;
+    if (state == State::Edit || state == State::Insert)
+        return editRow;
+    return current >= 0 && current < int(view.size()) ? view[size_t(current)] : -1;
+}
+
+void ClientDataSet::Private::checkActive() const
+{
+    if (!active)
+        throw DataSetError(tr("Operação não permitida: o conjunto de dados está fechado."));
+}
+
+void ClientDataSet::Private::checkBrowse()
+{
+    if (state == State::Edit || state == State::Insert)
+        q->post();
+}
+
+int ClientDataSet::Private::column(const QString& name) const
+{
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i]->fieldName().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return columnOfField[i];
+    }
+    return -1;
+}
+
+std::vector<int> ClientDataSet::Private::parseIndex(const QString& names) const
+{
+    std::vector<int> columns;
+    for (const QString& part : names.split(u';', Qt::SkipEmptyParts)) {
+        if (part.trimmed().isEmpty())
+            continue;
+        const int c = column(part);
+        if (c < 0)
+            throw DataSetError(tr("Campo \"%1\" não encontrado.").arg(part.trimmed()));
+        columns.push_back(c);
+    }
+    return columns;
+}
+
+ClientDataSet::Private::Filter ClientDataSet::Private::parseFilter(const QString& text) const
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*=\\s*(.*?)\\s*$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    const auto unsupported = [&text]() {
+        return DataSetError(
+            tr("Expressão de filtro não suportada: \"%1\". O filtro aceita apenas CAMPO = valor.").arg(text));
+    };
+    if (!match.hasMatch() || match.captured(2).isEmpty())
+        throw unsupported();
+    Filter filter;
+    filter.column = column(match.captured(1));
+    if (filter.column < 0)
+        throw DataSetError(tr("Campo \"%1\" não encontrado.").arg(match.captured(1)));
+    QString value = match.captured(2);
+    const FieldType type = packet.fields()[filter.column].fieldType();
+    const bool quoted = value.size() >= 2 && value.startsWith(u'\'') && value.endsWith(u'\'');
+    if (quoted) {
+        value = value.mid(1, value.size() - 2);
+        if (value.contains(QRegularExpression(QStringLiteral("(^|[^'])'([^']|$)"))))
+            throw unsupported();
+        value.replace(QStringLiteral("''"), QStringLiteral("'"));
+    }
+    if (isStringType(type) || type == FieldType::Memo) {
+        if (!quoted && !QRegularExpression(QStringLiteral("^-?[0-9]+([.][0-9]+)?$")).match(value).hasMatch())
+            throw unsupported();
+        if (type == FieldType::WideString)
+            filter.bytes = QByteArray(reinterpret_cast<const char*>(value.utf16()), value.size() * 2);
+        else if (!CodePage::encode(packet.codePage(), value, filter.bytes))
+            filter.bytes = QByteArray(1, '\0') + value.toUtf8(); // cannot be stored, so matches nothing
+        return filter;
+    }
+    if (!isNumericKind(type) || type == FieldType::Date || type == FieldType::Time || type == FieldType::DateTime)
+        throw unsupported();
+    bool ok = false;
+    filter.number = value.toDouble(&ok);
+    if (!ok) {
+        if (type == FieldType::Boolean
+            && (value.compare(u"True", Qt::CaseInsensitive) == 0
+                || value.compare(u"False", Qt::CaseInsensitive) == 0)) {
+            filter.number = value.compare(u"True", Qt::CaseInsensitive) == 0 ? 1 : 0;
+            ok = true;
+        }
+    }
+    if (!ok)
+        throw unsupported();
+    filter.isNumber = true;
+    return filter;
+}
+
+bool ClientDataSet::Private::matchesFilter(int row) const
+{
+    if (!filtered || filter.column < 0)
+        return true;
+    const RecordStore& store = packet.records();
+    if (store.isNull(row, filter.column))
+        return false;
+    if (filter.isNumber) {
+        if (packet.fields()[filter.column].fieldType() == FieldType::Boolean)
+            return (numericOf(packet, row, filter.column) != 0) == (filter.number != 0);
+        return numericOf(packet, row, filter.column) == filter.number;
+    }
+    const RecordStore::Column& c = store.column(filter.column);
+    const QByteArrayView value
+        = c.arena ? store.bytes(row, filter.column) : QByteArrayView(store.fixedValue(row, filter.column), c.size);
+    return value == filter.bytes;
+}
+
+bool ClientDataSet::Private::lessThan(int a, int b) const
+{
+    const RecordStore& store = packet.records();
+    for (int c : indexColumns) {
+        const bool nullA = store.isNull(a, c);
+        const bool nullB = store.isNull(b, c);
+        if (nullA || nullB) {
+            if (nullA != nullB)
+                return nullA; // nulls first, as the engine orders them
+            continue;
+        }
+        const FieldType type = packet.fields()[c].fieldType();
+        if (isNumericKind(type) || type == FieldType::Bcd || type == FieldType::FmtBcd) {
+            const long double x = numericOf(packet, a, c);
+            const long double y = numericOf(packet, b, c);
+            if (x != y)
+                return x < y;
+        } else {
+            const int order = packet.value(a, c).toString().compare(packet.value(b, c).toString());
+            if (order != 0)
+                return order < 0;
+        }
+    }
+    return false;
+}
+
+void ClientDataSet::Private::rebuildSorted()
+{
+    const int rows = packet.records().rowCount() - (state == State::Insert ? 1 : 0);
+    sorted.resize(size_t(rows));
+    for (int r = 0; r < rows; ++r)
+        sorted[size_t(r)] = r;
+    if (!indexColumns.empty())
+        std::stable_sort(sorted.begin(), sorted.end(), [this](int a, int b) { return lessThan(a, b); });
+}
+
+void ClientDataSet::Private::rebuildView()
+{
+    view.clear();
+    view.reserve(sorted.size());
+    for (int r : sorted) {
+        if (matchesFilter(r))
+            view.push_back(r);
+    }
+}
+
+void ClientDataSet::Private::moveTo(int position)
+{
+    current = view.empty() ? -1 : std::clamp(position, 0, int(view.size()) - 1);
+    eof = view.empty();
+    bof = view.empty();
+    emit q->afterScroll();
+}
+
+void ClientDataSet::Private::buildFields()
+{
+    fields.clear();
+    columnOfField.clear();
+    fieldNames.clear();
+    display.clear();
+    const QList<PacketField>& packetFields = packet.fields();
+    for (int c = 0; c < packetFields.size(); ++c) {
+        if (packetFields[c].isPseudo())
+            continue;
+        const int index = int(fields.size());
+        fields.push_back(std::unique_ptr<Field>(new Field(q, index)));
+        columnOfField.push_back(c);
+        fieldNames.push_back(packet.fieldName(c));
+        Display settings;
+        if (fromDefs)
+            settings = persistentDisplay.value(packet.fieldName(c).toUpper());
+        display.push_back(settings);
+    }
+}
+
+void ClientDataSet::Private::clearAll()
+{
+    active = false;
+    state = State::Inactive;
+    packet = DataPacket();
+    fields.clear();
+    columnOfField.clear();
+    fieldNames.clear();
+    display.clear();
+    indexColumns.clear();
+    filter = Filter();
+    sorted.clear();
+    view.clear();
+    current = -1;
+    eof = bof = true;
+    editRow = -1;
+    backup.clear();
+}
+
+// ---------------------------------------------------------------- ClientDataSet
+
+ClientDataSet::ClientDataSet(QObject* parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>())
+{
+    d->q = this;
+}
+
+ClientDataSet::~ClientDataSet() = default;
+
+void ClientDataSet::addFieldDef(const QString& name, FieldType type, int size)
+{
+    if (d->active)
+        throw DataSetError(tr("Não é possível definir campos com o conjunto de dados aberto."));
+    if (type == FieldType::Unknown || type == FieldType::Adt)
+        throw DataSetError(tr("Tipo de campo não suportado para \"%1\".").arg(name));
+    d->defs.push_back({name, type, size});
+}
+
+void ClientDataSet::clearFieldDefs()
+{
+    if (d->active)
+        throw DataSetError(tr("Não é possível definir campos com o conjunto de dados aberto."));
+    d->defs.clear();
+    d->persistentDisplay.clear();
+}
+
+void ClientDataSet::createDataSet()
+{
+    if (d->active)
+        throw DataSetError(tr("Não é possível criar o conjunto de dados: ele já está aberto."));
+    if (d->defs.empty())
+        throw DataSetError(tr("Não é possível criar o conjunto de dados: nenhum campo foi definido."));
+    constexpr int lcidPortugueseBrazil = 1046;
+    const int codePage = CodePage::fromLcid(lcidPortugueseBrazil);
+    DataPacket packet;
+    QList<PacketField> fields;
+    for (const Private::FieldDef& def : d->defs)
+        fields.append(DataPacket::makeField(def.name, def.type, def.size, codePage));
+    packet.setParams({PacketParam::fromInt("LCID", lcidPortugueseBrazil)});
+    packet.setFields(fields);
+    d->fromDefs = true;
+    openPacket(std::move(packet));
+}
+
+void ClientDataSet::loadFromFile(const QString& fileName)
+{
+    close();
+    PacketReader reader;
+    DataPacket packet;
+    if (!reader.read(fileName, packet))
+        throw DataSetError(reader.errorString());
+    d->fromDefs = false;
+    openPacket(std::move(packet));
+}
+
+void ClientDataSet::openPacket(DataPacket packet)
+{
+    if (d->active)
+        close();
+    for (const PacketField& f : packet.fields()) {
+        if (f.fieldType() == FieldType::Unknown)
+            throw DataSetError(tr("O campo \"%1\" tem um tipo que o conjunto de dados não lê.")
+                                   .arg(CodePage::decode(packet.codePage(), f.name)));
+    }
+    d->packet = std::move(packet);
+    d->active = true;
+    d->state = State::Browse;
+    d->buildFields();
+    try {
+        d->indexColumns = d->parseIndex(d->indexText);
+        if (d->filtered)
+            d->filter = d->parseFilter(d->filterText);
+    } catch (...) {
+        d->clearAll();
+        emit layoutChanged();
+        throw;
+    }
+    d->rebuildSorted();
+    d->rebuildView();
+    emit layoutChanged();
+    d->moveTo(0);
+}
+
+void ClientDataSet::saveToFile(const QString& fileName, PacketFormat format) const
+{
+    d->checkActive();
+    if (d->state != State::Browse)
+        throw DataSetError(tr("O registro está em edição: confirme ou cancele a edição antes de gravar o arquivo."));
+    PacketWriter writer;
+    if (!writer.write(fileName, d->packet, format))
+        throw DataSetError(writer.errorString());
+}
+
+void ClientDataSet::close()
+{
+    const bool wasActive = d->active;
+    d->clearAll();
+    if (wasActive)
+        emit layoutChanged();
+}
+
+bool ClientDataSet::isActive() const
+{
+    return d->active;
+}
+
+const DataPacket& ClientDataSet::packet() const
+{
+    d->checkActive();
+    return d->packet;
+}
+
+ClientDataSet::State ClientDataSet::state() const
+{
+    return d->state;
+}
+
+const std::vector<std::unique_ptr<Field>>& ClientDataSet::fields() const
+{
+    return d->fields;
+}
+
+Field& ClientDataSet::fieldByName(const QString& name) const
+{
+    Field* field = findField(name);
+    if (!field)
+        throw DataSetError(tr("Campo \"%1\" não encontrado.").arg(name));
+    return *field;
+}
+
+Field* ClientDataSet::findField(const QString& name) const
+{
+    const QString wanted = name.trimmed();
+    for (const auto& field : d->fields) {
+        if (field->fieldName().compare(wanted, Qt::CaseInsensitive) == 0)
+            return field.get();
+    }
+    return nullptr;
+}
+
+int ClientDataSet::fieldCount() const
+{
+    return int(d->fields.size());
+}
+
+void ClientDataSet::setIndexFieldNames(const QString& names)
+{
+    if (d->active) {
+        d->checkBrowse();
+        const int row = d->currentRow();
+        d->indexColumns = d->parseIndex(names);
+        d->indexText = names;
+        d->rebuildSorted();
+        d->rebuildView();
+        emit layoutChanged();
+        const auto it = std::find(d->view.begin(), d->view.end(), row);
+        d->moveTo(it == d->view.end() ? 0 : int(it - d->view.begin()));
+        return;
+    }
+    d->indexText = names;
+}
+
+QString ClientDataSet::indexFieldNames() const
+{
+    return d->indexText;
+}
+
+void ClientDataSet::setFilter(const QString& expression)
+{
+    if (d->active && d->filtered) {
+        d->checkBrowse();
+        d->filter = d->parseFilter(expression); // throws before anything changes
+        d->filterText = expression;
+        d->rebuildView();
+        emit layoutChanged();
+        d->moveTo(0);
+        return;
+    }
+    d->filterText = expression;
+}
+
+QString ClientDataSet::filter() const
+{
+    return d->filterText;
+}
+
+void ClientDataSet::setFiltered(bool on)
+{
+    if (!d->active) {
+        d->filtered = on;
+        return;
+    }
+    d->checkBrowse();
+    if (on) {
+        // An empty filter text shows every record, as the engine does.
+        d->filter = d->filterText.trimmed().isEmpty() ? Private::Filter() : d->parseFilter(d->filterText);
+        d->filtered = true;
+        d->rebuildView();
+        emit layoutChanged();
+        d->moveTo(0);
+        return;
+    }
+    const int row = d->currentRow();
+    d->filtered = false;
+    d->filter = Private::Filter();
+    d->rebuildView();
+    emit layoutChanged();
+    const auto it = std::find(d->view.begin(), d->view.end(), row);
+    d->moveTo(it == d->view.end() ? 0 : int(it - d->view.begin()));
+}
+
+bool ClientDataSet::filtered() const
+{
+    return d->filtered;
+}
+
+void ClientDataSet::first()
+{
+    d->checkActive();
+    d->checkBrowse();
+    d->moveTo(0);
+}
+
+void ClientDataSet::last()
+{
+    d->checkActive();
+    d->checkBrowse();
+    d->moveTo(int(d->view.size()) - 1);
+}
+
+void ClientDataSet::next()
+{
+    d->checkActive();
+    d->checkBrowse();
+    if (d->current + 1 >= int(d->view.size())) {
+        d->eof = true;
+        return;
+    }
+    ++d->current;
+    d->eof = false;
+    d->bof = false;
+    emit afterScroll();
+}
+
+void ClientDataSet::prior()
+{
+    d->checkActive();
+    d->checkBrowse();
+    if (d->current <= 0) {
+        d->bof = true;
+        return;
+    }
+    --d->current;
+    d->eof = false;
+    d->bof = false;
+    emit afterScroll();
+}
+
+bool ClientDataSet::eof() const
+{
+    return !d->active || d->eof;
+}
+
+bool ClientDataSet::bof() const
+{
+    return !d->active || d->bof;
+}
+
+bool ClientDataSet::isEmpty() const
+{
+    return !d->active || (d->view.empty() && d->state != State::Insert);
+}
+
+int ClientDataSet::recNo() const
+{
+    if (!d->active || d->state == State::Insert || d->current < 0)
+        return 0;
+    return d->current + 1;
+}
+
+void ClientDataSet::setRecNo(int recNo)
+{
+    d->checkActive();
+    d->checkBrowse();
+    if (recNo < 1 || recNo > int(d->view.size()))
+        return;
+    d->current = recNo - 1;
+    d->eof = false;
+    d->bof = false;
+    emit afterScroll();
+}
+
+int ClientDataSet::recordCount() const
+{
+    return d->active ? int(d->view.size()) : 0;
+}
+
+bool ClientDataSet::locate(const QString& fieldName, const QVariant& value)
+{
+    d->checkActive();
+    d->checkBrowse();
+    Field& field = fieldByName(fieldName);
+    const int c = d->columnOfField[size_t(field.index())];
+    const FieldType type = field.dataType();
+    for (size_t i = 0; i < d->view.size(); ++i) {
+        const int row = d->view[i];
+        bool match;
+        if (d->packet.records().isNull(row, c)) {
+            match = value.isNull() || !value.isValid();
+        } else if (!value.isValid() || value.isNull()) {
+            match = false;
+        } else if (isNumericKind(type) && type != FieldType::Date && type != FieldType::DateTime
+                   && type != FieldType::Time) {
+            bool ok = false;
+            const double wanted = value.toDouble(&ok);
+            match = ok && numericOf(d->packet, row, c) == wanted;
+        } else if (type == FieldType::Date || type == FieldType::DateTime || type == FieldType::SqlTimeStamp) {
+            match = d->packet.value(row, c) == value || d->packet.value(row, c).toDateTime() == value.toDateTime();
+        } else {
+            match = d->packet.value(row, c).toString() == value.toString();
+        }
+        if (match) {
+            d->current = int(i);
+            d->eof = false;
+            d->bof = false;
+            emit afterScroll();
+            return true;
+        }
+    }
+    return false;
+}
+
+void ClientDataSet::append()
+{
+    d->checkActive();
+    d->checkBrowse();
+    d->editRow = d->packet.records().appendRow();
+    d->state = State::Insert;
+    d->eof = false;
+    d->bof = false;
+    emit afterScroll();
+}
+
+void ClientDataSet::edit()
+{
+    d->checkActive();
+    if (d->state == State::Edit || d->state == State::Insert)
+        return;
+    const int row = d->currentRow();
+    if (row < 0)
+        throw DataSetError(tr("Não há registro para editar: o conjunto de dados está vazio."));
+    RecordStore& store = d->packet.records();
+    d->backup.assign(store.rowData(row), store.rowData(row) + store.rowBytes());
+    d->editRow = row;
+    d->state = State::Edit;
+}
+
+void ClientDataSet::post()
+{
+    d->checkActive();
+    if (d->state == State::Browse)
+        return;
+    const int row = d->editRow;
+    const bool inserted = d->state == State::Insert;
+    d->state = State::Browse;
+    d->editRow = -1;
+    d->backup.clear();
+
+    // The record takes its place in index order; among equal keys it goes after the others.
+    if (!inserted)
+        d->sorted.erase(std::find(d->sorted.begin(), d->sorted.end(), row));
+    const auto place
+        = std::upper_bound(d->sorted.begin(), d->sorted.end(), row, [this](int a, int b) { return d->lessThan(a, b); });
+    d->sorted.insert(place, row);
+    const int oldPosition = d->current;
+    d->rebuildView();
+    const auto it = std::find(d->view.begin(), d->view.end(), row);
+    if (it == d->view.end()) {
+        // No longer passes the filter: the engine leaves it out of the view.
+        emit layoutChanged();
+        d->moveTo(oldPosition);
+        return;
+    }
+    d->current = int(it - d->view.begin());
+    d->eof = false;
+    d->bof = false;
+    if (inserted || d->current != oldPosition)
+        emit layoutChanged();
+    else
+        emit recordChanged(d->current);
+}
+
+void ClientDataSet::cancel()
+{
+    if (!d->active || d->state == State::Browse)
+        return;
+    RecordStore& store = d->packet.records();
+    if (d->state == State::Edit) {
+        std::memcpy(store.rowData(d->editRow), d->backup.data(), d->backup.size());
+        d->state = State::Browse;
+        d->editRow = -1;
+        d->backup.clear();
+        emit recordChanged(d->current);
+        return;
+    }
+    store.removeLastRow();
+    d->state = State::Browse;
+    d->editRow = -1;
+    d->moveTo(d->current);
+}
+
+ClientDataSet::Bookmark ClientDataSet::getBookmark() const
+{
+    if (!d->active)
+        return -1;
+    return d->currentRow();
+}
+
+void ClientDataSet::gotoBookmark(Bookmark bookmark)
+{
+    d->checkActive();
+    d->checkBrowse();
+    if (bookmark < 0)
+        return;
+    const auto it = std::find(d->view.begin(), d->view.end(), int(bookmark));
+    if (it == d->view.end())
+        throw DataSetError(tr("Registro não encontrado: o marcador não está entre os registros visíveis."));
+    d->current = int(it - d->view.begin());
+    d->eof = false;
+    d->bof = false;
+    emit afterScroll();
+}
+
+void ClientDataSet::freeBookmark(Bookmark) { }
+
+void ClientDataSet::disableControls()
+{
+    ++d->disableCount;
+}
+
+void ClientDataSet::enableControls()
+{
+    if (d->disableCount == 0)
+        return;
+    if (--d->disableCount == 0)
+        emit controlsEnabled();
+}
+
+bool ClientDataSet::controlsDisabled() const
+{
+    return d->disableCount > 0;
+}
+
+QVariant ClientDataSet::valueAt(int row, int fieldIndex) const
+{
+    if (!d->active || row < 0 || row >= int(d->view.size()) || fieldIndex < 0 || fieldIndex >= fieldCount())
+        return {};
+    return d->packet.value(d->view[size_t(row)], d->columnOfField[size_t(fieldIndex)]);
+}

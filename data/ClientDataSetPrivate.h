@@ -1,0 +1,75 @@
+#pragma once
+
+#include "data/ClientDataSet.h"
+#include "data/DataPacket.h"
+
+#include <QHash>
+
+#include <vector>
+
+// State shared by ClientDataSet and its Field objects.
+struct ClientDataSet::Private
+{
+    struct FieldDef
+    {
+        QString name;
+        FieldType type;
+        int size;
+    };
+    struct Display
+    {
+        QString format;
+        int width = -1;
+        Qt::Alignment alignment;
+        bool alignmentSet = false;
+    };
+    struct Filter
+    {
+        int column = -1;
+        bool isNumber = false;
+        long double number = 0;
+        QByteArray bytes; // string fields: the value in the packet's encoding
+    };
+
+    ClientDataSet* q = nullptr;
+    std::vector<FieldDef> defs;
+    QHash<QString, Display> persistentDisplay; // by upper-case name, for datasets made by createDataSet()
+    bool fromDefs = false;
+
+    bool active = false;
+    State state = State::Inactive;
+    DataPacket packet;
+    std::vector<std::unique_ptr<Field>> fields;
+    std::vector<int> columnOfField;
+    std::vector<QString> fieldNames;
+    std::vector<Display> display;
+
+    QString indexText;
+    std::vector<int> indexColumns;
+    QString filterText;
+    bool filtered = false;
+    Filter filter;
+
+    std::vector<int> sorted; // every record (store row) in index order
+    std::vector<int> view; // the visible records in index order
+    int current = -1; // position in view
+    bool eof = true;
+    bool bof = true;
+    int editRow = -1;
+    std::vector<uchar> backup; // the row's bytes before edit()
+    int disableCount = 0;
+
+    int currentRow() const; // store row the fields read and write; -1 for none
+    void checkActive() const;
+    void checkBrowse(); // posts a pending edit, as the engine does before a move
+    void rebuildSorted();
+    void rebuildView();
+    bool matchesFilter(int row) const;
+    bool lessThan(int a, int b) const;
+    std::vector<int> parseIndex(const QString& names) const;
+    Filter parseFilter(const QString& text) const;
+    void buildFields();
+    void moveTo(int position);
+    int column(const QString& name) const; // packet column of a field name, -1 when absent
+    void clearAll();
+};
