@@ -1,6 +1,7 @@
 #include "platform/DBGrid.h"
 
 #include "data/ClientDataSet.h"
+#include "platform/FocusEvents.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -15,11 +16,6 @@ namespace {
 constexpr int TextMargin = 2;
 // Width of a column whose field is unknown.
 constexpr int FallbackColumnWidth = 64;
-
-bool isWindowSwitch(Qt::FocusReason reason)
-{
-    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
-}
 
 // The title row, as high as a title line needs and no higher, so that a short grid shows as many records as
 // its height allows.
@@ -213,7 +209,7 @@ void DBGrid::focusInEvent(QFocusEvent* event)
 void DBGrid::focusOutEvent(QFocusEvent* event)
 {
     QTableView::focusOutEvent(event);
-    if (m_entered && !isWindowSwitch(event->reason()))
+    if (m_entered && !FocusEvents::isWindowReason(event->reason()))
         setEntered(false);
 }
 

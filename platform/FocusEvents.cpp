@@ -50,27 +50,31 @@ protected:
             return false;
         if (!receiver->isWidgetType())
             return false;
+        auto* widget = static_cast<QWidget*>(receiver);
         const auto* focusEvent = static_cast<QFocusEvent*>(event);
-        if (FocusEvents::isWindowReason(focusEvent->reason()))
-            return false;
-
-        if (event->type() == QEvent::FocusOut)
-            leave(QApplication::focusWidget());
-        else
-            enter(static_cast<QWidget*>(receiver));
+        if (event->type() == QEvent::FocusOut) {
+            // A box or popup taking the focus leaves the window's state as it is; the focus
+            // comes back to where it was.
+            if (!FocusEvents::isWindowReason(focusEvent->reason()))
+                leave(widget, QApplication::focusWidget());
+        } else {
+            // Whatever the reason, the window's watchers now follow where the focus is: nothing
+            // fires when a box closes and the focus returns, but a move the program made while
+            // the window was inactive is delivered now.
+            arrive(widget);
+        }
         return false;
     }
 
 private:
     using QObject::QObject;
 
-    // Handlers may move the focus, show boxes or destroy widgets: work on a snapshot,
-    // guarded by QPointer, and mark each watcher before its handler runs.
-    std::vector<QPointer<FocusEvents>> snapshot(bool inside, const QWidget* focus, bool innermostFirst)
+    template<typename Pick>
+    std::vector<QPointer<FocusEvents>> pick(Pick wanted, bool innermostFirst)
     {
         std::vector<FocusEvents*> chosen;
         for (FocusEvents* w : m_watchers) {
-            if (w->m_inside == inside && contains(w->m_widget, focus) != inside)
+            if (w->m_widget && wanted(w))
                 chosen.push_back(w);
         }
         std::stable_sort(chosen.begin(), chosen.end(), [innermostFirst](FocusEvents* a, FocusEvents* b) {
@@ -81,9 +85,11 @@ private:
         return {chosen.begin(), chosen.end()};
     }
 
-    void leave(const QWidget* newFocus)
+    // Handlers may move the focus, show boxes or destroy widgets: work on a snapshot guarded
+    // by QPointer, check each watcher again, and mark it before its handler runs.
+    void fireExits(const std::vector<QPointer<FocusEvents>>& watchers)
     {
-        for (const QPointer<FocusEvents>& w : snapshot(true, newFocus, true)) {
+        for (const QPointer<FocusEvents>& w : watchers) {
             if (!w || !w->m_inside)
                 continue;
             w->m_inside = false;
@@ -92,9 +98,29 @@ private:
         }
     }
 
-    void enter(const QWidget* newFocus)
+    void leave(const QWidget* losing, const QWidget* newFocus)
     {
-        for (const QPointer<FocusEvents>& w : snapshot(false, newFocus, false)) {
+        fireExits(pick(
+            [&](FocusEvents* w) {
+                return w->m_inside && contains(w->m_widget, losing) && !contains(w->m_widget, newFocus);
+            },
+            true));
+    }
+
+    void arrive(const QWidget* focus)
+    {
+        const QWidget* window = focus->window();
+        fireExits(pick(
+            [&](FocusEvents* w) {
+                return w->m_inside && w->m_widget->window() == window && !contains(w->m_widget, focus);
+            },
+            true));
+        const auto entering = pick(
+            [&](FocusEvents* w) {
+                return !w->m_inside && w->m_widget->window() == window && contains(w->m_widget, focus);
+            },
+            false);
+        for (const QPointer<FocusEvents>& w : entering) {
             // An earlier handler may have moved the focus elsewhere already.
             if (!w || w->m_inside || !contains(w->m_widget, QApplication::focusWidget()))
                 continue;

@@ -9,7 +9,9 @@
 // Enter and exit notifications with the original controls' semantics: they fire when the focus
 // moves into or out of a widget (a control, or a panel with everything inside it) within the
 // program, never when a message box, a popup or another window takes or gives back the focus.
-// Exits fire innermost first, then enters outermost first. The object lives as long as the widget.
+// A move the program makes while its window is inactive (right after a box) is delivered when
+// the window is active again. Exits fire innermost first, then enters outermost first.
+// The object lives as long as the widget.
 class FocusEvents : public QObject
 {
     Q_OBJECT

@@ -1,0 +1,97 @@
+#include "ModalAnswer.h"
+
+#include "platform/Application.h"
+#include "platform/ConvertError.h"
+#include "platform/NumberFormat.h"
+
+#include <QPushButton>
+#include <QTest>
+
+#include <stdexcept>
+
+class TestApplication : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void handlerExceptionIsShownAndTheWindowStays();
+    void fullStopRule_data();
+    void fullStopRule();
+    void exceptionEscapingStartUp();
+};
+
+void TestApplication::handlerExceptionIsShownAndTheWindowStays()
+{
+    QWidget window;
+    auto* button = new QPushButton(QStringLiteral("Confirmar"), &window);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks] {
+        ++clicks;
+        (void)strToInt(QStringLiteral("x"));
+    });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    ModalAnswer answer;
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_COMPARE(answer.boxes.size(), 1);
+    const ModalAnswer::Box box = answer.boxes.first();
+    QCOMPARE(box.text, QStringLiteral("'x' is not a valid integer value."));
+    QCOMPARE(box.title, QStringLiteral("VELQRegistraPropostas"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(window.isVisible());
+
+    // The program goes on: the next click runs the handler again.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_COMPARE(answer.boxes.size(), 2);
+    QCOMPARE(clicks, 2);
+}
+
+void TestApplication::fullStopRule_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("letter") << "Arquivo inexistente"
+                            << "Arquivo inexistente.";
+    QTest::newRow("quote") << "'a' is not a valid integer value"
+                           << "'a' is not a valid integer value.";
+    QTest::newRow("digit") << "linha 12"
+                           << "linha 12.";
+    QTest::newRow("already a full stop") << "Fim."
+                                         << "Fim.";
+    QTest::newRow("exclamation") << "Erro!"
+                                 << "Erro!";
+    QTest::newRow("closing parenthesis") << "Erro (interno)"
+                                         << "Erro (interno)";
+    QTest::newRow("accented letter") << "Operação inválida"
+                                     << "Operação inválida.";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestApplication::fullStopRule()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(Application::exceptionText(ConvertError(message)), shown);
+}
+
+void TestApplication::exceptionEscapingStartUp()
+{
+    ModalAnswer answer;
+    const int code = Application::runGuarded([]() -> int { throw std::runtime_error("Falha na carga"); });
+    QCOMPARE(code, 1);
+    QCOMPARE(answer.texts(), QStringList({"Falha na carga."}));
+    QCOMPARE(Application::runGuarded([] { return 0; }), 0);
+}
+
+int main(int argc, char** argv)
+{
+    Application app(argc, argv);
+    TestApplication test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_application.moc"

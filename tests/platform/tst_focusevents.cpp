@@ -1,0 +1,168 @@
+#include "ModalAnswer.h"
+
+#include "platform/FocusEvents.h"
+#include "platform/SystemMessageBox.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QVBoxLayout>
+
+// A window with a panel holding two edits, and an edit and a button outside it.
+class TestFocusEvents : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void movesBetweenControls();
+    void panelExitOnlyWhenFocusLeavesIt();
+    void innermostExitFirstOutermostEnterFirst();
+    void messageBoxDoesNotRunHandlers();
+    void moveWhileInactiveIsDeliveredOnReturn();
+    void popupDoesNotRunHandlers();
+    void handlerMovingTheFocusBack();
+    void releaseBeforeDisablingEntersNothing();
+
+private:
+    void tab() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }
+    FocusEvents* record(QWidget* widget, const QString& name)
+    {
+        return FocusEvents::watch(
+            widget, [this, name] { m_log << name + u'+'; }, [this, name] { m_log << name + u'-'; });
+    }
+
+    QWidget* m_window = nullptr;
+    QWidget* m_panel = nullptr;
+    QLineEdit* m_inner1 = nullptr;
+    QLineEdit* m_inner2 = nullptr;
+    QLineEdit* m_outer = nullptr;
+    QStringList m_log;
+};
+
+void TestFocusEvents::init()
+{
+    m_log.clear();
+    m_window = new QWidget;
+    auto* layout = new QVBoxLayout(m_window);
+    m_panel = new QWidget(m_window);
+    auto* panelLayout = new QVBoxLayout(m_panel);
+    m_inner1 = new QLineEdit(m_panel);
+    m_inner2 = new QLineEdit(m_panel);
+    panelLayout->addWidget(m_inner1);
+    panelLayout->addWidget(m_inner2);
+    m_outer = new QLineEdit(m_window);
+    layout->addWidget(m_panel);
+    layout->addWidget(m_outer);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    m_outer->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), m_outer);
+}
+
+void TestFocusEvents::cleanup()
+{
+    delete m_window;
+}
+
+void TestFocusEvents::movesBetweenControls()
+{
+    record(m_inner1, QStringLiteral("inner1"));
+    record(m_outer, QStringLiteral("outer"));
+    tab(); // wraps around to inner1
+    QCOMPARE(QApplication::focusWidget(), m_inner1);
+    m_outer->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(m_log, QStringList({"outer-", "inner1+", "inner1-", "outer+"}));
+}
+
+void TestFocusEvents::panelExitOnlyWhenFocusLeavesIt()
+{
+    record(m_panel, QStringLiteral("panel"));
+    m_inner1->setFocus(Qt::MouseFocusReason);
+    tab(); // inner1 -> inner2, still inside
+    QCOMPARE(m_log, QStringList({"panel+"}));
+    tab(); // inner2 -> outer
+    QCOMPARE(m_log, QStringList({"panel+", "panel-"}));
+}
+
+void TestFocusEvents::innermostExitFirstOutermostEnterFirst()
+{
+    record(m_panel, QStringLiteral("panel"));
+    record(m_inner2, QStringLiteral("inner2"));
+    m_inner2->setFocus(Qt::MouseFocusReason);
+    m_outer->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(m_log, QStringList({"panel+", "inner2+", "inner2-", "panel-"}));
+}
+
+void TestFocusEvents::messageBoxDoesNotRunHandlers()
+{
+    record(m_outer, QStringLiteral("outer"));
+    ModalAnswer answer;
+    SystemMessageBox::show(QStringLiteral("aviso"));
+    QCOMPARE(answer.texts(), QStringList({"aviso"}));
+    m_window->activateWindow(); // the offscreen platform does not hand activation back by itself
+    QTRY_COMPARE(QApplication::focusWidget(), m_outer);
+    QCOMPARE(m_log, QStringList());
+}
+
+void TestFocusEvents::moveWhileInactiveIsDeliveredOnReturn()
+{
+    record(m_outer, QStringLiteral("outer"));
+    record(m_inner1, QStringLiteral("inner1"));
+    {
+        ModalAnswer answer;
+        SystemMessageBox::show(QStringLiteral("aviso"));
+    }
+    QVERIFY(!m_window->isActiveWindow());
+    // A handler that refocuses its control after a box does so before the window is back.
+    m_inner1->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(m_log, QStringList());
+    m_window->activateWindow();
+    QTRY_COMPARE(QApplication::focusWidget(), m_inner1);
+    QCOMPARE(m_log, QStringList({"outer-", "inner1+"}));
+}
+
+void TestFocusEvents::popupDoesNotRunHandlers()
+{
+    record(m_outer, QStringLiteral("outer"));
+    QMenu menu(m_window);
+    menu.addAction(QStringLiteral("item"));
+    menu.popup(m_outer->mapToGlobal(QPoint(0, 0)));
+    QTRY_VERIFY(menu.isVisible());
+    menu.close();
+    QTRY_VERIFY(!menu.isVisible());
+    QCOMPARE(m_log, QStringList());
+}
+
+void TestFocusEvents::handlerMovingTheFocusBack()
+{
+    // An exit handler that refuses the move, as an input control with a bad value does: the
+    // control it was heading to never entered, so it neither enters nor exits.
+    FocusEvents::watch(m_inner1, {}, [this] {
+        m_log << QStringLiteral("inner1-");
+        m_inner1->setFocus(Qt::OtherFocusReason);
+    });
+    record(m_inner2, QStringLiteral("inner2"));
+    m_inner1->setFocus(Qt::MouseFocusReason);
+    tab();
+    QCOMPARE(QApplication::focusWidget(), m_inner1);
+    QCOMPARE(m_log, QStringList({"inner1-"}));
+}
+
+void TestFocusEvents::releaseBeforeDisablingEntersNothing()
+{
+    record(m_panel, QStringLiteral("panel"));
+    record(m_outer, QStringLiteral("outer"));
+    m_inner1->setFocus(Qt::MouseFocusReason);
+    m_log.clear();
+    FocusEvents::releaseFocusFrom(m_panel);
+    m_panel->setEnabled(false);
+    QCOMPARE(m_log, QStringList({"panel-"}));
+    QCOMPARE(QApplication::focusWidget(), m_window);
+}
+
+QTEST_MAIN(TestFocusEvents)
+#include "tst_focusevents.moc"

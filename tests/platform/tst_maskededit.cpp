@@ -1,0 +1,165 @@
+#include "platform/MaskedEdit.h"
+
+#include <QClipboard>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+const QString CnpfMask = QStringLiteral("999.999.999-99;0; ");
+const QString CnpjMask = QStringLiteral("99.999.999/9999-99;0; ");
+} // namespace
+
+class TestMaskedEdit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void typedDigits_data();
+    void typedDigits();
+    void untypedPlacesInsideReadAsBlanks();
+    void programTextFillsTheInputPositions();
+    void keptLiteralsAndBlanks();
+    void switchingMaskKeepsTheDigits();
+    void maxLengthLimitsTypingAndPasteNotTheProgram();
+
+private:
+    QWidget* m_window = nullptr;
+    MaskedEdit* m_edit = nullptr;
+};
+
+void TestMaskedEdit::init()
+{
+    m_window = new QWidget;
+    auto* layout = new QVBoxLayout(m_window);
+    m_edit = new MaskedEdit(m_window);
+    layout->addWidget(m_edit);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    m_edit->setFocus(Qt::TabFocusReason);
+}
+
+void TestMaskedEdit::cleanup()
+{
+    delete m_window;
+}
+
+void TestMaskedEdit::typedDigits_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("CNPJ complete") << CnpjMask << "11222333000181"
+                                   << "11.222.333/0001-81"
+                                   << "11222333000181";
+    QTest::newRow("CNPF complete") << CnpfMask << "52998224725"
+                                   << "529.982.247-25"
+                                   << "52998224725";
+    QTest::newRow("CNPF partial") << CnpfMask << "123"
+                                  << "123.   .   -  "
+                                  << "123";
+    QTest::newRow("letters do not fit digit places") << CnpfMask << "12a3"
+                                                     << "123.   .   -  "
+                                                     << "123";
+    QTest::newRow("typed punctuation is skipped") << CnpjMask << "11.222"
+                                                  << "11.222.   /    -  "
+                                                  << "11222";
+    QTest::newRow("nothing typed") << CnpjMask << ""
+                                   << "  .   .   /    -  "
+                                   << "";
+    QTest::newRow("time keeps its colon") << "99:99;1; "
+                                          << "0830"
+                                          << "08:30"
+                                          << "08:30";
+}
+
+void TestMaskedEdit::typedDigits()
+{
+    QFETCH(QString, mask);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, text);
+
+    m_edit->setEditMask(mask);
+    m_edit->setCursorPosition(0);
+    QTest::keyClicks(m_edit, typed);
+    QCOMPARE(m_edit->displayText(), shown);
+    QCOMPARE(m_edit->maskedText(), text);
+}
+
+void TestMaskedEdit::untypedPlacesInsideReadAsBlanks()
+{
+    m_edit->setEditMask(CnpfMask);
+    m_edit->setCursorPosition(0);
+    QTest::keyClicks(m_edit, QStringLiteral("1234567"));
+    m_edit->setCursorPosition(4); // the first digit after the first dot
+    QTest::keyClick(m_edit, Qt::Key_Delete);
+    QCOMPARE(m_edit->maskedText(), QStringLiteral("123 567"));
+    QCOMPARE(m_edit->maskedText().size(), 7);
+}
+
+void TestMaskedEdit::programTextFillsTheInputPositions()
+{
+    m_edit->setEditMask(CnpjMask);
+    m_edit->setMaskedText(QStringLiteral("11222333000181"));
+    QCOMPARE(m_edit->displayText(), QStringLiteral("11.222.333/0001-81"));
+    QCOMPARE(m_edit->maskedText(), QStringLiteral("11222333000181"));
+
+    m_edit->clear();
+    QCOMPARE(m_edit->maskedText(), QString());
+    QCOMPARE(m_edit->displayText(), QStringLiteral("  .   .   /    -  "));
+}
+
+void TestMaskedEdit::keptLiteralsAndBlanks()
+{
+    m_edit->setEditMask(QStringLiteral("99:99;1; "));
+    QCOMPARE(m_edit->maskedText(), QStringLiteral("  :  "));
+    m_edit->setMaskedText(QStringLiteral("1 :5 "));
+    QCOMPARE(m_edit->maskedText(), QStringLiteral("1 :5 "));
+
+    // Another blank character shows in the field but reads as a blank.
+    m_edit->setEditMask(QStringLiteral("99:99;1;_"));
+    QCOMPARE(m_edit->displayText(), QStringLiteral("1_:5_"));
+    QCOMPARE(m_edit->maskedText(), QStringLiteral("1 :5 "));
+}
+
+void TestMaskedEdit::switchingMaskKeepsTheDigits()
+{
+    m_edit->setEditMask(CnpjMask);
+    m_edit->setMaskedText(QStringLiteral("52998224725"));
+    m_edit->setEditMask(CnpfMask);
+    QCOMPARE(m_edit->displayText(), QStringLiteral("529.982.247-25"));
+    QCOMPARE(m_edit->maskedText(), QStringLiteral("52998224725"));
+
+    m_edit->setEditMask(QString());
+    QCOMPARE(m_edit->text(), QStringLiteral("52998224725"));
+}
+
+void TestMaskedEdit::maxLengthLimitsTypingAndPasteNotTheProgram()
+{
+    m_edit->setMaxLength(5);
+    QTest::keyClicks(m_edit, QStringLiteral("1234567"));
+    QCOMPARE(m_edit->text(), QStringLiteral("12345"));
+
+    m_edit->clear();
+    QTest::keyClicks(m_edit, QStringLiteral("12"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("abcdef"));
+    m_edit->setCursorPosition(1);
+    QTest::keyClick(m_edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_edit->text(), QStringLiteral("1abc2")); // only what fits is pasted
+
+    m_edit->setText(QStringLiteral("123456789"));
+    QCOMPARE(m_edit->text(), QStringLiteral("123456789"));
+    QTest::keyClick(m_edit, Qt::Key_0);
+    QCOMPARE(m_edit->text(), QStringLiteral("123456789"));
+    QTest::keyClick(m_edit, Qt::Key_Backspace);
+    QCOMPARE(m_edit->text(), QStringLiteral("12345678"));
+}
+
+QTEST_MAIN(TestMaskedEdit)
+#include "tst_maskededit.moc"
