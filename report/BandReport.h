@@ -48,7 +48,7 @@ public:
     void setBeforePrint(BeforePrint handler) { m_beforePrint = std::move(handler); }
     void runBeforePrint();
 
-    // The date and time printed by the run; when unset, the moment the run starts.
+    // The date and time printed by the run; when unset, the Clock's time when the run starts.
     void setRunDateTime(const QDateTime& when) { m_runDateTime = when; }
     const QDateTime& runDateTime() const { return m_runDateTime; }
 

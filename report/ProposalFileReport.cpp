@@ -62,7 +62,6 @@ bool ProposalFileReport::layout(const QString& packetFile, ReportDocument& docum
         }
         processo.first();
         TQRP_Propostas report;
-        report.setRunDateTime(m_runDateTime);
         report.loadProcess(processo, headerFromRecord(processo, finalidade));
         document = report.prepare();
         report.CDS_Relatorio->close();

@@ -3,7 +3,6 @@
 #include "report/ProposalReportHeader.h"
 #include "report/ReportPage.h"
 
-#include <QDateTime>
 #include <QString>
 
 class ClientDataSet;
@@ -22,9 +21,6 @@ public:
     [[nodiscard]] bool layout(const QString& packetFile, ReportDocument& document);
     QString errorString() const { return m_errorString; }
 
-    // The run's date and time printed on every page; the current time when unset.
-    void setRunDateTime(const QDateTime& when) { m_runDateTime = when; }
-
     // The window's captions for the process dataset's current record, as the opening of a file
     // fills them: the body's CNPJ formatted 99.999.999/9999-99 (empty when blank), the tallying
     // description after one blank. Throws DataSetError for a missing field.
@@ -34,5 +30,4 @@ public:
 
 private:
     QString m_errorString;
-    QDateTime m_runDateTime;
 };

@@ -9,11 +9,9 @@
 
 #include <memory>
 
-void previewProposalReport(QWidget* window, ClientDataSet& processo, const ProposalReportHeader& header,
-                           const QDateTime& runDateTime)
+void previewProposalReport(QWidget* window, ClientDataSet& processo, const ProposalReportHeader& header)
 {
     const auto QRP_Propostas = std::make_unique<TQRP_Propostas>(window);
-    QRP_Propostas->setRunDateTime(runDateTime);
     QRP_Propostas->loadProcess(processo, header);
     {
         ReportPreview preview(QRP_Propostas->prepare(), window);

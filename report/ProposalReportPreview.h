@@ -2,15 +2,12 @@
 
 #include "report/ProposalReportHeader.h"
 
-#include <QDateTime>
-
 class ClientDataSet;
 class QWidget;
 
 // The whole of the report button: creates the report owned by window, loads the items of processo
 // that have a proposed quantity (leaving processo filtered again, on its first record), shows the
 // preview modally until the user closes it, then closes the report's dataset and destroys the
-// report. runDateTime is the date and time printed on the pages (the current time when invalid).
+// report. The pages carry the Clock's date and time.
 // Engine failures (a missing field) are thrown as DataSetError, as from any handler.
-void previewProposalReport(QWidget* window, ClientDataSet& processo, const ProposalReportHeader& header,
-                           const QDateTime& runDateTime = {});
+void previewProposalReport(QWidget* window, ClientDataSet& processo, const ProposalReportHeader& header);

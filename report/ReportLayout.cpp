@@ -4,6 +4,7 @@
 #include "report/TextMeasure.h"
 
 #include "data/ClientDataSet.h"
+#include "platform/Clock.h"
 #include "platform/NumberFormat.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ public:
     ReportDocument execute()
     {
         m_report.runBeforePrint();
-        const QDateTime when = m_report.runDateTime().isValid() ? m_report.runDateTime() : QDateTime::currentDateTime();
+        const QDateTime when = m_report.runDateTime().isValid() ? m_report.runDateTime() : Clock::currentDateTime();
         m_runDateTime = formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), when);
 
         newPage();
@@ -113,32 +114,39 @@ private:
 
     void printChain(ReportBand* band)
     {
-        for (; band; band = band->child()) {
-            printBand(*band);
-        }
-    }
-
-    static bool isHeader(const ReportBand* band)
-    {
-        return band->kind() == ReportBand::Kind::PageHeader || band->kind() == ReportBand::Kind::ColumnHeader;
-    }
-
-    void printBand(ReportBand& band)
-    {
-        if (!band.isEnabled() || !band.runBeforePrint()) {
-            return;
-        }
         if (m_inHeaders) {
-            // Headers open the page; whatever they need, they get.
-            put(measure(band), m_y);
+            for (; band; band = band->child()) {
+                // Headers open the page; whatever they need, they get.
+                if (band->isEnabled() && band->runBeforePrint()) {
+                    put(measure(*band), m_y);
+                }
+            }
             return;
         }
-        place(band);
+        // A band and its children (an item with its brand and specification) start a new page
+        // together rather than leave the parent alone at the foot of a page, when they fit on one.
+        std::vector<MeasuredBand> chain;
+        double height = 0.0;
+        for (; band; band = band->child()) {
+            if (band->isEnabled() && band->runBeforePrint()) {
+                chain.push_back(measure(*band));
+                height += chain.back().height;
+            }
+        }
+        if (chain.size() > 1 && m_bodyStarted && height > m_pageBottom - m_y + Tolerance
+            && height <= m_pageBottom - m_headerBottom + Tolerance) {
+            newPage();
+            for (MeasuredBand& measured : chain) {
+                measured = measure(*measured.band);
+            }
+        }
+        for (MeasuredBand& measured : chain) {
+            place(std::move(measured));
+        }
     }
 
-    void place(const ReportBand& band)
+    void place(MeasuredBand pending)
     {
-        MeasuredBand pending = measure(band);
         for (;;) {
             const double available = m_pageBottom - m_y;
             if (pending.height <= available + Tolerance) {
@@ -150,7 +158,7 @@ private:
             if (m_bodyStarted && pending.height <= freshPage + Tolerance) {
                 newPage();
                 if (!pending.continued) {
-                    pending = measure(band); // the page number may have changed
+                    pending = measure(*pending.band); // the page number may have changed
                 }
                 continue;
             }

@@ -7,6 +7,7 @@
 #include "report/UNT_QRP_Propostas.h"
 
 #include "data/ClientDataSet.h"
+#include "platform/Clock.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -31,7 +32,6 @@ ProposalReportHeader headerFor(int finalidade)
 ReportDocument runReport(ClientDataSet& processo, int finalidade)
 {
     TQRP_Propostas report;
-    report.setRunDateTime(ProcessFixture::RunDateTime);
     report.loadProcess(processo, headerFor(finalidade));
     return report.prepare();
 }
@@ -113,6 +113,8 @@ class TestProposalReport : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { Clock::setFixed(ProcessFixture::RunDateTime); }
+
     void purpose_data()
     {
         QTest::addColumn<int>("purpose");
@@ -409,7 +411,10 @@ private slots:
         QTest::addColumn<QStringList>("absent");
         QTest::newRow("cotacao por lote")
             << int(Purpose::Cotacao) << "2" << twoLots()
-            << QStringList({"COTAÇÃO DE PREÇOS", "Propostas de Preços", "Quantidade P R O P O S T A",
+            << QStringList({"COTAÇÃO DE PREÇOS", "Propostas de Preços",
+                            "Item Código Descrição da Cotação Quantidade Vlr Unitário Valor Total",
+                            "Entidade: Prefeitura Municipal de Vale Verde Página: 1", "CNPJ: 12.345.678/0001-95",
+                            "Número: 000123 / 2026 Data: 10/03/2026 Tipo de Apuração: Menor preço por lote",
                             "Lote: 0001 - Lote 1", "Total do Lote: 28,30", "Lote: 0002 - Lote 2",
                             "Total do Lote: 101,00", "Total da Proposta: 129,30", "Assinatura do responsável:"})
             << QStringList({"Modalidade:", "Entrega:"});
@@ -417,7 +422,9 @@ private slots:
                                             << QStringList({"PROCESSO LICITATÓRIO", "Total da Proposta: 129,30"})
                                             << QStringList({"Lote:", "Total do Lote:"});
         QTest::newRow("sem itens") << int(Purpose::Licitacao) << "4" << QList<Item> {ProcessFixture::item(1, 1)}
-                                   << QStringList({"PROCESSO LICITATÓRIO", "Total da Proposta: 0,00"})
+                                   << QStringList({"PROCESSO LICITATÓRIO", "Entidade: Página: 1",
+                                                   "Modalidade: Sequencial:", "Total da Proposta: 0,00",
+                                                   "Assinatura do responsável:"})
                                    << QStringList({"Lote:", "Marca:"});
         QTest::newRow("preco zero") << int(Purpose::Cotacao) << "1"
                                     << QList<Item> {described(ProcessFixture::item(1, 9, 5, 0), "Borracha")}
@@ -447,8 +454,6 @@ private slots:
         for (const QString& text : absent) {
             QVERIFY2(!lines.join('\n').contains(text), qPrintable(text));
         }
-        QVERIFY(lines.contains("Entidade: Prefeitura Municipal de Vale Verde Página: 1"));
-        QVERIFY(lines.contains("CNPJ: 12.345.678/0001-95"));
     }
 
     void fromFiles_data()
@@ -475,7 +480,6 @@ private slots:
         QFETCH(QString, total);
         QFETCH(int, items);
         ProposalFileReport report;
-        report.setRunDateTime(ProcessFixture::RunDateTime);
         ReportDocument document;
         QVERIFY2(report.layout(QStringLiteral(SHARED_DIR "/fixtures/") + file, document),
                  qPrintable(report.errorString()));

@@ -153,7 +153,11 @@ private slots:
         // 15 records of 11 mm after a 5 mm header: the second group starts on page 1 and goes on
         // on page 2 without a repeated header there.
         QCOMPARE(flow, QStringList({"GH p1", "GF p1", "GH p1", "GF p2", "GH p2", "GF p3"}));
-        QVERIFY(bandNames(document.pages.at(1)).at(3) != QStringLiteral("GH"));
+        QCOMPARE(bandNames(document.pages.at(1)).at(3), QStringLiteral("DT"));
+        // A detail and its child band start a page together.
+        for (const ReportPage& page : document.pages) {
+            QCOMPARE(page.bandsNamed("DT_CHILD").size(), page.bandsNamed("DT").size());
+        }
         const auto headers = document.pages.at(0).itemsNamed("Grupo");
         QCOMPARE(headers.at(1)->text(), QStringLiteral("0002"));
         // Each footer prints while its own group's last record is current.

@@ -7,6 +7,7 @@
 #include "report/UNT_QRP_Propostas.h"
 
 #include "data/ClientDataSet.h"
+#include "platform/Clock.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,7 +46,6 @@ ReportDocument layoutOf(const QList<Item>& items)
 {
     auto processo = ProcessFixture::make(Purpose::Licitacao, QStringLiteral("4"), items);
     TQRP_Propostas report;
-    report.setRunDateTime(ProcessFixture::RunDateTime);
     report.loadProcess(*processo, header());
     return report.prepare();
 }
@@ -78,6 +78,8 @@ class TestReportPreview : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { Clock::setFixed(ProcessFixture::RunDateTime); }
+
     void previewIsModalNormalSizedAndPrintsOneCopyOfAll()
     {
         const ReportDocument document = layoutOf(manyItems());
@@ -192,7 +194,7 @@ private slots:
                 static_cast<QDialog*>(modal)->reject();
             },
             "QPrintPreviewDialog");
-        previewProposalReport(&window, *processo, header(), ProcessFixture::RunDateTime);
+        previewProposalReport(&window, *processo, header());
 
         QVERIFY(owned);
         QCOMPARE(pages, layoutOf(manyItems()).pageCount());
