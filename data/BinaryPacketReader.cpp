@@ -43,9 +43,9 @@ bool BinaryPacketReader::fail(qint64 offset, const QString& message)
 bool BinaryPacketReader::truncated(const QString& what)
 {
     const QString deviceError = m_in.deviceError();
-    if (!deviceError.isEmpty() && m_in.totalSize() >= 0 && m_in.remaining() > 0)
+    if (!deviceError.isEmpty())
         return fail(m_in.offset(), tr("erro de leitura (%1).").arg(deviceError));
-    return fail(m_in.offset(), tr("o arquivo termina antes do fim do pacote (em %1).").arg(what));
+    return fail(m_in.offset(), tr("o arquivo termina antes do fim do pacote, ao ler %1.").arg(what));
 }
 
 QString BinaryPacketReader::text(const QByteArray& bytes) const

@@ -84,6 +84,16 @@ int ClientDataSet::Private::column(const QString& name) const
 std::vector<int> ClientDataSet::Private::parseIndex(const QString& names) const
 {
     std::vector<int> columns;
+    if (names.trimmed().isEmpty()) {
+        // Without an index of its own the dataset follows the packet's default order, as the engine does.
+        if (const PacketParam* order = packet.param("DEFAULT_ORDER")) {
+            for (qint64 number : order->arrayValues()) {
+                if (number >= 1 && number <= packet.fields().size() && !packet.fields()[int(number - 1)].isPseudo())
+                    columns.push_back(int(number - 1));
+            }
+        }
+        return columns;
+    }
     for (const QString& part : names.split(u';', Qt::SkipEmptyParts)) {
         if (part.trimmed().isEmpty())
             continue;

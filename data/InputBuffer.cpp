@@ -38,7 +38,7 @@ bool InputBuffer::atEnd()
 
 QString InputBuffer::deviceError() const
 {
-    return m_device ? m_device->errorString() : QString();
+    return m_readError ? m_device->errorString() : QString();
 }
 
 bool InputBuffer::refill(qsizetype n)
@@ -72,6 +72,7 @@ bool InputBuffer::readMore()
     m_end = m_begin + kept;
     const qint64 got = m_device->read(m_buffer.data() + kept, qint64(m_buffer.size()) - kept);
     if (got <= 0) {
+        m_readError = got < 0;
         m_deviceEnd = true;
         return false;
     }

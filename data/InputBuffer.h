@@ -22,7 +22,7 @@ public:
     qint64 totalSize() const { return m_totalSize; } // -1 when the device cannot tell
     qint64 remaining() const; // bytes left in the input, or a large bound when unknown
     bool atEnd();
-    QString deviceError() const;
+    QString deviceError() const; // empty unless reading the device failed
     // Makes more bytes readable after end() while keeping those from pos(); false at the end of the input.
     bool readMore();
 
@@ -37,4 +37,5 @@ private:
     qint64 m_base = 0;
     qint64 m_totalSize = -1;
     bool m_deviceEnd = false;
+    bool m_readError = false;
 };

@@ -1,0 +1,324 @@
+#include "PacketTestSupport.h"
+
+#include "data/ClientDataSet.h"
+#include "data/DataPacket.h"
+#include "data/DataSetError.h"
+#include "data/PacketReader.h"
+#include "data/PacketWriter.h"
+
+#include <QDirIterator>
+#include <QTest>
+
+// Files written by the engine itself: each binary file must survive a re-save byte for byte, match its
+// XML twin value for value, and a change log must come out as the current view in a clean packet.
+class TestPacketConformance : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void binaryResave_data();
+    void binaryResave();
+    void binaryMatchesXmlTwin_data();
+    void binaryMatchesXmlTwin();
+    void engineXmlRewrite_data();
+    void engineXmlRewrite();
+    void changeLogView_data();
+    void changeLogView();
+    void nestedTableRefused();
+    void sharedFixtures_data();
+    void sharedFixtures();
+};
+
+namespace {
+
+const QString demo = QStringLiteral("conformance/Embarcadero+RADStudio10.4Demos/");
+
+QStringList binaryFiles()
+{
+    QStringList files;
+    QDirIterator it(sharedPath(QStringLiteral("conformance")), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (fileBytes(path).startsWith("\x96\x19\xE0\xBD"))
+            files.append(path);
+    }
+    files.sort();
+    return files;
+}
+
+DataPacket load(const QString& path, PacketReader* readerOut = nullptr)
+{
+    PacketReader reader;
+    DataPacket packet;
+    if (!reader.read(path, packet))
+        qFatal("%s", qPrintable(reader.errorString()));
+    if (readerOut)
+        *readerOut = reader;
+    return packet;
+}
+
+// Every value of row as the XML form writes it, null as "<null>": equal texts mean equal values
+// (doubles to the 16 digits the XML form keeps).
+QList<QByteArray> rowTexts(const DataPacket& packet, int row, const QList<int>& columns)
+{
+    QList<QByteArray> texts;
+    for (int c : columns)
+        texts.append(packet.records().isNull(row, c) ? QByteArray("<null>") : packet.xmlText(row, c));
+    return texts;
+}
+
+QList<int> allColumns(const DataPacket& packet)
+{
+    QList<int> columns;
+    for (int c = 0; c < packet.fields().size(); ++c) {
+        if (!packet.fields()[c].isPseudo())
+            columns.append(c);
+    }
+    return columns;
+}
+
+QByteArray attrName(QByteArray name)
+{
+    for (char& c : name) {
+        if (!QChar::isLetterOrNumber(uchar(c)) && c != '_' && uchar(c) < 0x80)
+            c = '_';
+    }
+    return name;
+}
+
+} // namespace
+
+void TestPacketConformance::binaryResave_data()
+{
+    QTest::addColumn<QString>("path");
+    for (const QString& path : binaryFiles()) {
+        if (!path.endsWith(u"CUSTTREE"))
+            QTest::newRow(qPrintable(path.section(u'/', -2))) << path;
+    }
+}
+
+void TestPacketConformance::binaryResave()
+{
+    QFETCH(QString, path);
+    PacketReader reader;
+    const DataPacket packet = load(path, &reader);
+    QByteArray saved;
+    QVERIFY2(PacketWriter().write(saved, packet, PacketFormat::Binary), "write failed");
+    if (!reader.hadChangeLog()) {
+        QCOMPARE(saved, fileBytes(path));
+        return;
+    }
+    // A change log comes out as a clean packet: the current view, every other param kept.
+    DataPacket reread;
+    PacketReader second;
+    QVERIFY(second.read(saved, reread, path));
+    QVERIFY(!second.hadChangeLog());
+    QCOMPARE(reread.records().rowCount(), packet.records().rowCount());
+    quint32 headerRows;
+    std::memcpy(&headerRows, saved.constData() + 14, 4);
+    QCOMPARE(int(headerRows), packet.records().rowCount());
+    QCOMPARE(reread.params().size(), packet.params().size());
+    for (int i = 0; i < packet.params().size(); ++i) {
+        QCOMPARE(reread.params()[i].name, packet.params()[i].name);
+        QCOMPARE(reread.params()[i].data, packet.params()[i].data);
+    }
+    for (int r = 0; r < packet.records().rowCount(); ++r)
+        QCOMPARE(rowTexts(reread, r, allColumns(reread)), rowTexts(packet, r, allColumns(packet)));
+    QByteArray again;
+    QVERIFY(PacketWriter().write(again, reread, PacketFormat::Binary));
+    QCOMPARE(again, saved);
+}
+
+void TestPacketConformance::binaryMatchesXmlTwin_data()
+{
+    QTest::addColumn<QString>("binary");
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<int>("firstRow"); // rows before it differ in the data itself
+    QTest::addColumn<bool>("xmlFromBinary"); // writing XML from the binary gives the twin byte for byte
+    const QStringList names = {"animals", "biolife",  "clients",  "country",  "custoly", "customer", "employee",
+                               "events",  "holdings", "industry", "items",    "master",  "nextcust", "nextitem",
+                               "nextord", "orders",   "parts",    "reservat", "vendors", "venues"};
+    for (const QString& name : names) {
+        const bool biolife = name == u"biolife";
+        QTest::newRow(qPrintable(name)) << sharedPath(demo + name + ".cds") << sharedPath(demo + name + ".xml")
+                                        << (biolife ? 7 : 0) << !biolife;
+    }
+    QTest::newRow("MyDataSet.xml (UTF-8) = parts.cds")
+        << sharedPath(demo + "parts.cds") << sharedPath("conformance/flrizzato+DelphiAcademy/MyDataSet.xml") << 0
+        << false;
+    QTest::newRow("DFM country = country.xml")
+        << sharedPath("conformance/Starina123+AllDelphiSource/XMLTransform_main.dfm.ClientDataSet1.cds")
+        << sharedPath(demo + "country.xml") << 0 << false;
+    QTest::newRow("PARTLIST = parts.xml") << sharedPath("conformance/Starina123+AllDelphiSource/PARTLIST")
+                                          << sharedPath(demo + "parts.xml") << 0 << false;
+}
+
+void TestPacketConformance::binaryMatchesXmlTwin()
+{
+    QFETCH(QString, binary);
+    QFETCH(QString, xml);
+    QFETCH(int, firstRow);
+    QFETCH(bool, xmlFromBinary);
+    PacketReader binaryReader;
+    PacketReader xmlReader;
+    const DataPacket fromBinary = load(binary, &binaryReader);
+    const DataPacket fromXml = load(xml, &xmlReader);
+    QCOMPARE(binaryReader.format(), PacketFormat::Binary);
+    QCOMPARE(xmlReader.format(), PacketFormat::Xml);
+    QCOMPARE(fromXml.records().rowCount(), fromBinary.records().rowCount());
+
+    // Fields are matched by the XML attribute name: custoly's XML lost the name "State/Prov".
+    QList<int> binaryColumns;
+    QList<int> xmlColumns;
+    for (int c = 0; c < fromXml.fields().size(); ++c) {
+        int match = -1;
+        for (int b = 0; b < fromBinary.fields().size() && match < 0; ++b) {
+            if (attrName(fromBinary.fields()[b].name) == attrName(fromXml.fields()[c].name))
+                match = b;
+        }
+        QVERIFY2(match >= 0, fromXml.fields()[c].name.constData());
+        QCOMPARE(fromXml.fields()[c].xmlType(), fromBinary.fields()[match].xmlType());
+        QCOMPARE(fromXml.fields()[c].fieldType(), fromBinary.fields()[match].fieldType());
+        QCOMPARE(fromXml.fields()[c].width(), fromBinary.fields()[match].width());
+        xmlColumns.append(c);
+        binaryColumns.append(match);
+    }
+    for (int r = firstRow; r < fromXml.records().rowCount(); ++r)
+        QCOMPARE(rowTexts(fromXml, r, xmlColumns), rowTexts(fromBinary, r, binaryColumns));
+
+    if (xmlFromBinary) {
+        QByteArray written;
+        QVERIFY(PacketWriter().write(written, fromBinary, PacketFormat::Xml));
+        QCOMPARE(written, fileBytes(xml));
+    }
+}
+
+void TestPacketConformance::engineXmlRewrite_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("customer.xml") << sharedPath(demo + "customer.xml");
+    QTest::newRow("biolife.xml (memos with CR LF)") << sharedPath(demo + "biolife.xml");
+    QTest::newRow("PROVFLAGS param elements")
+        << sharedPath("conformance/MarcoDelphiBooks+MasteringDelphi6/cdsdatapacket.xml");
+    QTest::newRow("SQLdateTime, empty PARAMS")
+        << sharedPath("conformance/MarcoDelphiBooks+MasteringDelphi7/cdsdatapacket.xml");
+    QTest::newRow("base64 graphics") << sharedPath("conformance/project-jedi+jvcl/images.xml");
+}
+
+// An engine XML file without a change log, read and written again, comes out byte for byte.
+void TestPacketConformance::engineXmlRewrite()
+{
+    QFETCH(QString, path);
+    const DataPacket packet = load(path);
+    QByteArray written;
+    QVERIFY(PacketWriter().write(written, packet, PacketFormat::Xml));
+    QCOMPARE(written, fileBytes(path));
+}
+
+void TestPacketConformance::changeLogView_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("expected");
+    // md7-country: Canada changed to "marco" and back, an inserted-then-deleted "Brazilio", Brazil renamed.
+    QTest::newRow("md7-country: modify chain back to Ottawa")
+        << sharedPath("conformance/extra/md7-country.cds") << 18 << "Capital" << 3 << "Ottawa";
+    QTest::newRow("md7-country: Brazil") << sharedPath("conformance/extra/md7-country.cds") << 18 << "Name" << 2
+                                         << "Brazil";
+    QTest::newRow("rad-products: 206 stored rows")
+        << sharedPath("conformance/extra/rad-products.cds") << 8 << "" << 0 << "";
+    QTest::newRow("webhub XML with deletes")
+        << sharedPath("conformance/extra/webhub-whcontent.xml") << 8 << "" << 0 << "";
+    QTest::newRow("md7-customer") << sharedPath("conformance/extra/md7-customer.cds") << 55 << "" << 0 << "";
+    QTest::newRow("md7-orders") << sharedPath("conformance/extra/md7-orders.cds") << 205 << "" << 0 << "";
+    QTest::newRow("rad-icondata: unchanged blob from the earlier version")
+        << sharedPath("conformance/extra/rad-icondata.cds") << 8 << "Icon" << 7 << "<not null>";
+    QTest::newRow("rad-icondata: never assigned reads as null")
+        << sharedPath("conformance/extra/rad-icondata.cds") << 8 << "ID" << 7 << "<null>";
+}
+
+void TestPacketConformance::changeLogView()
+{
+    QFETCH(QString, path);
+    QFETCH(int, records);
+    QFETCH(QString, column);
+    QFETCH(int, row);
+    QFETCH(QString, expected);
+    ClientDataSet dataSet;
+    dataSet.loadFromFile(path);
+    QCOMPARE(dataSet.recordCount(), records);
+    QVERIFY(!dataSet.packet().param("CHANGE_LOG"));
+    if (column.isEmpty())
+        return;
+    const int c = dataSet.packet().columnOf(column);
+    QVERIFY(c >= 0);
+    const QVariant value = dataSet.packet().value(row, c);
+    if (expected == u"<null>")
+        QVERIFY(!value.isValid());
+    else if (expected == u"<not null>")
+        QVERIFY(value.isValid() && !value.toByteArray().isEmpty());
+    else
+        QCOMPARE(value.toString(), expected);
+    const int name = dataSet.packet().columnOf(QStringLiteral("Name"));
+    for (int r = 0; name >= 0 && r < dataSet.recordCount(); ++r)
+        QVERIFY(dataSet.packet().value(r, name).toString() != u"Brazilio");
+}
+
+void TestPacketConformance::nestedTableRefused()
+{
+    ClientDataSet dataSet;
+    try {
+        dataSet.loadFromFile(sharedPath(QStringLiteral("conformance/Starina123+AllDelphiSource/CUSTTREE")));
+        QFAIL("a nested table was read");
+    } catch (const DataSetError& e) {
+        QVERIFY2(e.message().contains(u"tabela aninhada"), qPrintable(e.message()));
+        QVERIFY(e.message().contains(u"CUSTTREE"));
+    }
+    QVERIFY(!dataSet.isActive());
+}
+
+void TestPacketConformance::sharedFixtures_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("CP_000123 lots 1, 2, 12") << "fixtures/processos/CP_000123_2026.KRD" << 6 << "";
+    QTest::newRow("CP_000124 XML, raw Windows-1252") << "fixtures/processos/CP_000124_2026.KRD" << 5 << "";
+    QTest::newRow("PL_000045") << "fixtures/processos/PL_000045_2026.KRD" << 5 << "";
+    QTest::newRow("PL_000046 i2 and Money") << "fixtures/processos/PL_000046_2026.KRD" << 3 << "";
+    QTest::newRow("PL_1234567") << "fixtures/processos/PL_1234567_2026.KRD" << 3 << "";
+    QTest::newRow("proposal with change log") << "fixtures/propostas/PL_000045_2026_12123123000199.PRO" << 5 << "";
+    QTest::newRow("clean proposal") << "fixtures/propostas/CP_000124_2026_52998224725.PRO" << 5 << "";
+    QTest::newRow("QTD_PRODUTO as string (refused by the grid check)")
+        << "fixtures/invalidos/PL_000047_2026.KRD" << 1 << "";
+    QTest::newRow("without NRO_COTACAO") << "fixtures/invalidos/CP_000048_2026.KRD" << 1 << "";
+    QTest::newRow("hostile supplier number") << "fixtures/invalidos/CP_000124_2026_x.PRO" << 5 << "";
+    QTest::newRow("cut at two thirds") << "fixtures/invalidos/PL_000049_2026.KRD" << 0
+                                       << "o arquivo termina antes do fim do pacote, ao ler o campo \"NRO_LOTE\" do "
+                                          "registro 3.";
+}
+
+void TestPacketConformance::sharedFixtures()
+{
+    QFETCH(QString, path);
+    QFETCH(int, records);
+    QFETCH(QString, error);
+    ClientDataSet dataSet;
+    try {
+        dataSet.loadFromFile(sharedPath(path));
+        QVERIFY2(error.isEmpty(), "a broken file was read");
+        QCOMPARE(dataSet.recordCount(), records);
+        QCOMPARE(dataSet.packet().codePage(), 1252);
+    } catch (const DataSetError& e) {
+        QVERIFY2(!error.isEmpty(), qPrintable(e.message()));
+        QVERIFY2(e.message().startsWith(QStringLiteral("Arquivo \"%1\", byte ").arg(sharedPath(path))),
+                 qPrintable(e.message()));
+        QVERIFY2(e.message().endsWith(error), qPrintable(e.message()));
+        QVERIFY(!dataSet.isActive());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestPacketConformance)
+#include "tst_packetconformance.moc"
