@@ -148,6 +148,12 @@ void EditControl::keyPressEvent(QKeyEvent* event)
         QLineEdit::keyPressEvent(event);
         return;
     }
+    if (typed.unicode() == 8 && erasesOnKeyDown()) {
+        QLineEdit::keyPressEvent(event);
+        QChar key = typed;
+        KeyPress(key);
+        return;
+    }
     if (typed.unicode() < 32) {
         QChar key = typed;
         KeyPress(key);

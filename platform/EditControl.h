@@ -42,6 +42,10 @@ protected:
     virtual void CMExit();
     virtual void Change();
 
+    // A masked edit erases with Backspace on the key itself, before the character exists, so
+    // refusing the character does not stop the erasing; a plain edit erases with the character.
+    virtual bool erasesOnKeyDown() const { return false; }
+
     // Whether MaxLength applies now; a masked edit leaves the length to its mask.
     void setLengthLimitActive(bool active);
 

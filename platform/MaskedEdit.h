@@ -27,6 +27,9 @@ public:
     // Fills the input positions from text (literals included in text when "keep" is 1).
     void setMaskedText(const QString& text);
 
+protected:
+    bool erasesOnKeyDown() const override { return !m_editMask.isEmpty(); }
+
 private:
     struct Position
     {
