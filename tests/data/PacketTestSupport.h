@@ -118,10 +118,10 @@ inline QByteArray mixedPacket()
         // row 1: every value present
         .u8(0)
         .u8(0x00)
-        .u8(5)
+        .u8(4)
         .text("Jo\xE3o")
         .u32(7)
-        .u32(3)
+        .u32(4)
         .text("a\r\nb")
         .f64(62927370303000.0)
         // row 2: item and date null, empty texts

@@ -1,0 +1,305 @@
+#include "PacketTestSupport.h"
+
+#include "data/DataPacket.h"
+#include "data/PacketReader.h"
+#include "data/PacketWriter.h"
+
+#include <QTest>
+
+// Broken and hostile input: every case ends in a Portuguese message naming the file and the place,
+// never in a crash, a hang or an allocation the input does not pay for.
+class TestPacketMalformed : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void truncatedAtEveryOffset_data();
+    void truncatedAtEveryOffset();
+    void brokenBinary_data();
+    void brokenBinary();
+    void brokenXml_data();
+    void brokenXml();
+    void xmlRecordsBoundedByInput();
+    void writeFailsPartWay_data();
+    void writeFailsPartWay();
+    void valueTooLongForItsField();
+};
+
+namespace {
+
+const QString name = QStringLiteral("teste.KRD");
+
+QString readError(const QByteArray& bytes)
+{
+    PacketReader reader;
+    DataPacket packet;
+    if (reader.read(bytes, packet, name))
+        return {};
+    return reader.errorString();
+}
+
+QByteArray xmlPacket(const QByteArray& fields, const QByteArray& rows, const QByteArray& params = "<PARAMS/>")
+{
+    return "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" + fields
+        + "</FIELDS>" + params + "</METADATA><ROWDATA>" + rows + "</ROWDATA></DATAPACKET>";
+}
+
+const QByteArray oneField = "<FIELD attrname=\"N\" fieldtype=\"i4\"/>";
+
+} // namespace
+
+void TestPacketMalformed::truncatedAtEveryOffset_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("one r8 field") << smallPacket();
+    QTest::newRow("string, integer, memo, date-time") << mixedPacket();
+    QTest::newRow("engine file nextcust.cds")
+        << fileBytes(sharedPath("conformance/Embarcadero+RADStudio10.4Demos/nextcust.cds"));
+    QTest::newRow("engine file nextcust.xml")
+        << fileBytes(sharedPath("conformance/Embarcadero+RADStudio10.4Demos/nextcust.xml"));
+    QTest::newRow("fixture proposal with change log")
+        << fileBytes(sharedPath("fixtures/propostas/PL_000045_2026_12123123000199.PRO")).left(900);
+}
+
+void TestPacketMalformed::truncatedAtEveryOffset()
+{
+    QFETCH(QByteArray, bytes);
+    const bool binary = bytes.startsWith("\x96\x19\xE0\xBD");
+    for (qsizetype n = 0; n < bytes.size(); ++n) {
+        const QString error = readError(bytes.left(n));
+        QVERIFY2(!error.isEmpty(), qPrintable(QStringLiteral("a packet cut at %1 bytes was read").arg(n)));
+        QVERIFY2(error.startsWith(QStringLiteral("Arquivo \"%1\"").arg(name)), qPrintable(error));
+        if (binary && n >= 24)
+            QVERIFY2(error.contains(u", byte "), qPrintable(error));
+    }
+    if (bytes.size() < 900) // the last row is whole only in the uncut files
+        QCOMPARE(readError(bytes), QString());
+}
+
+void TestPacketMalformed::brokenBinary_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error");
+    const PacketBytes oneR8 = PacketBytes().header(1, 1).field("V", 8, 4).u16(0);
+
+    QTest::newRow("empty file") << QByteArray() << "Arquivo \"teste.KRD\": o arquivo está vazio.";
+    QTest::newRow("neither binary nor XML") << QByteArray("PK\x03\x04 zip") << "nem binário nem XML";
+    QTest::newRow("header size below 24")
+        << PacketBytes().u32(0xBDE01996).u16(1).u16(0).u32(8).u16(0).u32(0).u32(3).u16(0).bytes()
+        << "byte 8: tamanho de cabeçalho inválido (8).";
+    QTest::newRow("absurd row count")
+        << PacketBytes().header(1, 0x7FFFFFFF).field("V", 8, 4).u16(0).u8(0).u8(0).f64(1).bytes()
+        << "byte 14: o cabeçalho anuncia 2147483647 registros, mais do que cabem no arquivo.";
+    QTest::newRow("absurd column count") << PacketBytes().header(0xFFFF, 0).field("V", 8, 4).bytes()
+                                         << "byte 12: o cabeçalho anuncia 65535 campos";
+    QTest::newRow("absurd field param count") << PacketBytes().header(1, 0).field("V", 8, 4, 0, 60000).u16(0).bytes()
+                                              << "o campo \"V\" anuncia 60000 parâmetros";
+    QTest::newRow("absurd dataset param count")
+        << PacketBytes().header(1, 0).field("V", 8, 4).u16(50000).bytes() << "o pacote anuncia 50000 parâmetros";
+    QTest::newRow("array param past the end") << PacketBytes()
+                                                     .header(1, 0)
+                                                     .field("V", 8, 4)
+                                                     .u16(1)
+                                                     .name("DEFAULT_ORDER")
+                                                     .u16(2)
+                                                     .u16(0x82)
+                                                     .u32(0x40000000)
+                                                     .bytes()
+                                              << "o parâmetro \"DEFAULT_ORDER\" anuncia 1073741824 elementos";
+    QTest::newRow("string param past the end")
+        << PacketBytes().header(1, 0).field("V", 8, 4).u16(1).name("X").u16(4).u16(0x49).u32(0xFFFFFF00).bytes()
+        << "o parâmetro \"X\" anuncia 4294967040 bytes";
+    QTest::newRow("param prefix of 3 bytes")
+        << PacketBytes().header(1, 0).field("V", 8, 4).u16(1).name("X").u16(3).u16(0x49).u8(0).bytes()
+        << "o parâmetro \"X\" tem um prefixo de tamanho inválido (3 bytes).";
+    QTest::newRow("memo value past the end")
+        << PacketBytes().header(1, 1).field("M", 4, 0x4B).u16(0).u8(0).u8(0).u32(0xFFFFFFF0).text("abc").bytes()
+        << "o valor do campo \"M\" no registro 1 anuncia 4294967280 bytes, mais do que restam no arquivo.";
+    QTest::newRow("unknown type") << PacketBytes().header(1, 0).field("R", 4, 0x0F).u16(0).bytes()
+                                  << "byte 24: o campo \"R\" tem um tipo desconhecido (tipo 0x000f, tamanho 4).";
+    QTest::newRow("integer of 3 bytes") << PacketBytes().header(1, 0).field("I", 3, 1).u16(0).bytes()
+                                        << "tipo desconhecido (tipo 0x0001, tamanho 3)";
+    QTest::newRow("nested table") << PacketBytes().header(2, 0, 2).field("T", 1, 0x050E).field("C", 4, 1).u16(0).bytes()
+                                  << "o campo \"T\" é uma tabela aninhada, que este programa não lê.";
+    QTest::newRow("ADT with more children than fields")
+        << PacketBytes().header(2, 0, 2).field("A", 5, 0x010C).field("C", 4, 1).u16(0).bytes()
+        << "o campo \"A\" anuncia 5 subcampos";
+    QTest::newRow("change log citing a missing row")
+        << PacketBytes()
+               .header(1, 1)
+               .field("V", 8, 4)
+               .u16(1)
+               .name("CHANGE_LOG")
+               .u16(4)
+               .u16(0x82)
+               .u32(3)
+               .u32(9)
+               .u32(1)
+               .u32(8)
+               .u8(0)
+               .u8(0)
+               .f64(1)
+               .bytes()
+        << "o registro de alterações (CHANGE_LOG) cita a linha 9 de um pacote de 1 linhas.";
+    QTest::newRow("change log in a loop") << PacketBytes()
+                                                 .header(1, 3)
+                                                 .field("V", 8, 4)
+                                                 .u16(1)
+                                                 .name("CHANGE_LOG")
+                                                 .u16(4)
+                                                 .u16(0x82)
+                                                 .u32(9)
+                                                 .u32(2)
+                                                 .u32(1)
+                                                 .u32(8)
+                                                 .u32(3)
+                                                 .u32(2)
+                                                 .u32(8)
+                                                 .u32(2)
+                                                 .u32(3)
+                                                 .u32(8)
+                                                 .u8(1)
+                                                 .u8(0)
+                                                 .f64(1)
+                                                 .u8(9)
+                                                 .u8(0)
+                                                 .f64(2)
+                                                 .u8(9)
+                                                 .u8(0)
+                                                 .f64(3)
+                                                 .bytes()
+                                          << "o registro de alterações (CHANGE_LOG) forma um ciclo na linha 1.";
+    Q_UNUSED(oneR8);
+}
+
+void TestPacketMalformed::brokenBinary()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    const QString message = readError(bytes);
+    QVERIFY2(message.contains(error), qPrintable(message));
+    QVERIFY2(message.startsWith(QStringLiteral("Arquivo \"teste.KRD\"")), qPrintable(message));
+}
+
+void TestPacketMalformed::brokenXml_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("entity expansion (DOCTYPE)")
+        << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [<!ENTITY lol \"lol\"><!ENTITY lol2 "
+                      "\"&lol;&lol;&lol;&lol;&lol;&lol;\">]>\n<DATAPACKET Version=\"2.0\"/>")
+        << "linha 2: declarações de tipo de documento (DOCTYPE) e entidades não são aceitas.";
+    QTest::newRow("undeclared entity") << xmlPacket(oneField, "<ROW N=\"&lol;\"/>") << "entidade \"&lol;\" não aceita";
+    QString deep;
+    QByteArray fields = "<FIELD attrname=\"L\" fieldtype=\"i4\"/>";
+    for (int i = 0; i < 100; ++i)
+        fields = "<FIELD attrname=\"A" + QByteArray::number(i) + "\" fieldtype=\"ADT\"><FIELDS>" + fields
+            + "</FIELDS></FIELD>";
+    QTest::newRow("deep nesting") << xmlPacket(fields, "") << "elementos aninhados em excesso.";
+    QTest::newRow("tag never closed") << QByteArray("<DATAPACKET Version=\"2.0\"><METADATA") << "termina no meio";
+    QTest::newRow("attribute value never closed")
+        << xmlPacket(oneField, "<ROW N=\"1/>") << "o XML termina no meio de uma marca.";
+    QTest::newRow("text between elements") << xmlPacket(oneField, "<ROW N=\"1\"/>texto") << "texto inesperado";
+    QTest::newRow("another root") << QByteArray("<?xml version=\"1.0\"?>\n\n<html><body/></html>")
+                                  << "linha 3: o elemento raiz é <html>, não <DATAPACKET>";
+    QTest::newRow("unknown field type") << xmlPacket("<FIELD attrname=\"X\" fieldtype=\"blob9\"/>", "")
+                                        << "o campo \"X\" tem um tipo desconhecido (\"blob9\").";
+    QTest::newRow("nested table") << xmlPacket("<FIELD attrname=\"X\" fieldtype=\"nested\"/>", "")
+                                  << "o campo \"X\" é uma tabela aninhada";
+    QTest::newRow("value of no field") << xmlPacket(oneField, "<ROW Z=\"1\"/>")
+                                       << "atributo \"Z\" não corresponde a nenhum campo.";
+    QTest::newRow("repeated attribute") << xmlPacket(oneField, "<ROW N=\"1\" N=\"2\"/>") << "atributo \"N\" repetido.";
+    QTest::newRow("not an integer") << xmlPacket(oneField, "<ROW N=\"12a\"/>")
+                                    << "valor inválido \"12a\" no campo \"N\" (inteiro).";
+    QTest::newRow("integer out of range")
+        << xmlPacket("<FIELD attrname=\"N\" fieldtype=\"i2\"/>", "<ROW N=\"40000\"/>") << "valor inválido \"40000\"";
+    QTest::newRow("impossible date") << xmlPacket("<FIELD attrname=\"D\" fieldtype=\"date\"/>", "<ROW D=\"20260230\"/>")
+                                     << "data AAAAMMDD";
+    QTest::newRow("bad base64") << xmlPacket("<FIELD attrname=\"B\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>",
+                                             "<ROW B=\"@@@\"/>")
+                                << "(base64)";
+    QTest::newRow("content after the packet") << xmlPacket(oneField, "") + "<x/>"
+                                              << "conteúdo depois de </DATAPACKET>.";
+    QTest::newRow("NUL character reference")
+        << xmlPacket(oneField, "<ROW N=\"&#0;\"/>") << "referência de caractere inválida \"&#0;\".";
+    QTest::newRow("wrong end tag") << QByteArray("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS></FIELD>")
+                                   << "esperava <FIELD> ou </FIELDS>.";
+    QTest::newRow("CDATA") << xmlPacket(oneField, "<![CDATA[x]]>") << "CDATA";
+    QTest::newRow("rows without ROWDATA end") << QByteArray("<DATAPACKET><METADATA><FIELDS>" + oneField
+                                                            + "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW N=\"1\"/>")
+                                              << "o XML termina antes de </ROWDATA>.";
+    QTest::newRow("unknown encoding") << QByteArray("<?xml version=\"1.0\" encoding=\"klingon-8\"?><DATAPACKET/>")
+                                      << "a codificação \"klingon-8\" declarada no XML é desconhecida.";
+    QTest::newRow("UTF-8 declared, Latin-1 bytes")
+        << xmlPacket("<FIELD attrname=\"S\" fieldtype=\"string\" WIDTH=\"9\"/>", "<ROW S=\"S\xE3o\"/>")
+               .replace("version=\"1.0\"", "version=\"1.0\" encoding=\"UTF-8\"")
+        << "texto que não é UTF-8 válido.";
+    QTest::newRow("error line counted") << xmlPacket(oneField, "\n<ROW N=\"1\"/>\n\n<ROW N=\"x\"/>")
+                                        << "linha 4: valor inválido \"x\"";
+}
+
+void TestPacketMalformed::brokenXml()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    const QString message = readError(bytes);
+    QVERIFY2(message.contains(error), qPrintable(message));
+    QVERIFY2(message.startsWith(QStringLiteral("Arquivo \"teste.KRD\", linha ")), qPrintable(message));
+}
+
+// A few bytes per "<ROW/>" must not claim kilobytes per record: 2,000 r8 fields and 20,000 empty rows
+// would need 330 MB of records from a file of 200 KB.
+void TestPacketMalformed::xmlRecordsBoundedByInput()
+{
+    QByteArray fields;
+    for (int i = 0; i < 2000; ++i)
+        fields += "<FIELD attrname=\"F" + QByteArray::number(i) + "\" fieldtype=\"r8\"/>";
+    QByteArray rows;
+    for (int i = 0; i < 20000; ++i)
+        rows += "<ROW/>";
+    const QString message = readError(xmlPacket(fields, rows));
+    QVERIFY2(message.contains(u"registros demais para o tamanho do arquivo."), qPrintable(message));
+}
+
+void TestPacketMalformed::writeFailsPartWay_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<qint64>("limit");
+    // -1: the last byte is refused.
+    for (const qint64 limit : {0LL, 23LL, 24LL, 500LL, -1LL}) {
+        QTest::addRow("binary, fails after %lld", limit) << int(PacketFormat::Binary) << limit;
+        QTest::addRow("XML, fails after %lld", limit) << int(PacketFormat::Xml) << limit;
+    }
+}
+
+void TestPacketMalformed::writeFailsPartWay()
+{
+    QFETCH(int, format);
+    QFETCH(qint64, limit);
+    PacketReader reader;
+    DataPacket packet;
+    QVERIFY(reader.read(sharedPath("conformance/Embarcadero+RADStudio10.4Demos/customer.cds"), packet));
+    QByteArray whole;
+    QVERIFY(PacketWriter().write(whole, packet, PacketFormat(format)));
+    FailDevice device(limit < 0 ? whole.size() - 1 : limit);
+    PacketWriter writer;
+    QVERIFY(!writer.write(&device, packet, PacketFormat(format), QStringLiteral("CP_000001_2026_1.PRO")));
+    QCOMPARE(writer.errorString(), QStringLiteral("Arquivo \"CP_000001_2026_1.PRO\": falha ao gravar (disco cheio)."));
+}
+
+void TestPacketMalformed::valueTooLongForItsField()
+{
+    DataPacket packet;
+    packet.setFields({DataPacket::makeField(QStringLiteral("DES_MARCA"), FieldType::String, 100, 1252)});
+    const int row = packet.records().appendRow();
+    packet.records().setBytes(row, 0, QByteArray(300, 'x'));
+    QByteArray bytes;
+    PacketWriter writer;
+    QVERIFY(!writer.write(bytes, packet, PacketFormat::Binary));
+    QCOMPARE(writer.errorString(),
+             QStringLiteral("o valor do campo \"DES_MARCA\" no registro 1 é longo demais (300 bytes) para o campo."));
+}
+
+QTEST_GUILESS_MAIN(TestPacketMalformed)
+#include "tst_packetmalformed.moc"
