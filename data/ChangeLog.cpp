@@ -90,6 +90,7 @@ bool resolveChangeLog(DataPacket& packet, const std::vector<quint8>& rowStates, 
     }
     if (identity && !blanks) {
         packet.removeParam("CHANGE_LOG");
+        stored.squeeze();
         return true;
     }
 
@@ -118,6 +119,7 @@ bool resolveChangeLog(DataPacket& packet, const std::vector<quint8>& rowStates, 
                 current.copyValue(row, c, stored, source - 1);
         }
     }
+    current.squeeze();
     stored = std::move(current);
     packet.removeParam("CHANGE_LOG");
     return true;

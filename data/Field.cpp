@@ -26,12 +26,20 @@ constexpr qint64 dayNumberOf18991230 = 693594;
 
 double toDateTimeNumber(const QDateTime& value)
 {
-    return PacketValue::msFromDateTime(value) / double(PacketValue::msPerDay) - double(dayNumberOf18991230);
+    const qint64 day = PacketValue::dayNumberFromDate(value.date()) - dayNumberOf18991230;
+    const double fraction = value.time().msecsSinceStartOfDay() / double(PacketValue::msPerDay);
+    // Before day 0 the fraction still counts forward from midnight, so it is subtracted.
+    return day >= 0 ? double(day) + fraction : double(day) - fraction;
 }
 
 QDateTime fromDateTimeNumber(double value)
 {
-    return PacketValue::dateTimeFromMs(std::round((value + double(dayNumberOf18991230)) * PacketValue::msPerDay));
+    if (!std::isfinite(value) || std::fabs(value) > 3e6)
+        return {};
+    const double day = std::trunc(value);
+    const auto ms = qint64(std::llround(std::fabs(value - day) * double(PacketValue::msPerDay)));
+    const QDate date = PacketValue::dateFromDayNumber(qint32(qint64(day) + dayNumberOf18991230));
+    return QDateTime(date, QTime(0, 0), Qt::UTC).addMSecs(ms);
 }
 
 // "dd/mm/yyyy", optionally followed by "hh:nn" or "hh:nn:ss".

@@ -164,3 +164,11 @@ qsizetype RecordStore::memoryUse() const
 {
     return qsizetype(m_rows.capacity() + m_arena.capacity());
 }
+
+void RecordStore::squeeze()
+{
+    if (m_arena.capacity() > m_arena.size() + m_arena.size() / 4 + 4096)
+        m_arena.shrink_to_fit();
+    if (m_rows.capacity() > m_rows.size() + m_rows.size() / 4 + 4096)
+        m_rows.shrink_to_fit();
+}

@@ -60,6 +60,7 @@ public:
     // when the bytes are equal. False when the arena would pass its 4 GiB limit.
     bool storeBytes(int row, int c, const char* value, quint32 length);
     qsizetype memoryUse() const;
+    void squeeze(); // gives back what a reader reserved but did not use
 
 private:
     quint32 arenaOffset(int row, int c) const;

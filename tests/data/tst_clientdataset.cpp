@@ -1,0 +1,596 @@
+#include "PacketTestSupport.h"
+
+#include "data/ClientDataSet.h"
+#include "data/DataPacket.h"
+#include "data/DataSetError.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+// The dataset operations the main window, the grids and the report rely on.
+class TestClientDataSet : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loadedInIndexOrder();
+    void indexOrderAlsoForRecordsAddedLater();
+    void filterOnOneLot();
+    void unsupportedFilter_data();
+    void unsupportedFilter();
+    void afterScrollOnEveryMove();
+    void bookmarkAndLocate();
+    void editCancelAndAppendCancel();
+    void saveWritesEveryRecordWhateverTheFilter_data();
+    void saveWritesEveryRecordWhateverTheFilter();
+    void saveUnchangedIsByteExact();
+    void saveFailureKeepsExistingFile();
+    void stateErrors();
+    void failedLoadLeavesDataSetClosed();
+    void conversions_data();
+    void conversions();
+    void textMustFitTheCodePage();
+    void displayText_data();
+    void displayText();
+    void repeatedValueStoredOnce();
+};
+
+namespace {
+
+const QString cp123 = QStringLiteral("fixtures/processos/CP_000123_2026.KRD");
+
+QList<QPair<qint64, qint64>> lotsAndItems(ClientDataSet& ds)
+{
+    QList<QPair<qint64, qint64>> seen;
+    for (ds.first(); !ds.eof(); ds.next())
+        seen.append({ds.fieldByName(QStringLiteral("NRO_LOTE")).asInteger(),
+                     ds.fieldByName(QStringLiteral("NRO_ITEM")).asInteger()});
+    return seen;
+}
+
+void openProcess(ClientDataSet& ds)
+{
+    ds.setIndexFieldNames(QStringLiteral("NRO_LOTE; NRO_ITEM"));
+    ds.loadFromFile(sharedPath(cp123));
+}
+
+QString errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const DataSetError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+} // namespace
+
+void TestClientDataSet::loadedInIndexOrder()
+{
+    ClientDataSet ds;
+    openProcess(ds);
+    QCOMPARE(ds.fieldByName(QStringLiteral("NRO_ITEM")).asInteger(), 1);
+    QCOMPARE(ds.recNo(), 1);
+    const QList<QPair<qint64, qint64>> expected = {{1, 1}, {1, 2}, {1, 3}, {2, 4}, {12, 5}, {12, 6}};
+    QCOMPARE(lotsAndItems(ds), expected);
+
+    // Without an index of its own the packet's DEFAULT_ORDER (NRO_LOTE, NRO_ITEM) applies.
+    ClientDataSet plain;
+    plain.loadFromFile(sharedPath(cp123));
+    QCOMPARE(lotsAndItems(plain), expected);
+}
+
+void TestClientDataSet::indexOrderAlsoForRecordsAddedLater()
+{
+    ClientDataSet ds;
+    ds.addFieldDef(QStringLiteral("NRO_LOTE"), FieldType::SmallInt);
+    ds.addFieldDef(QStringLiteral("NRO_ITEM"), FieldType::Integer);
+    ds.setIndexFieldNames(QStringLiteral("NRO_LOTE; NRO_ITEM"));
+    ds.createDataSet();
+    QVERIFY(ds.isEmpty());
+    QCOMPARE(ds.recNo(), 0);
+    QVERIFY(ds.eof());
+    for (const auto& [lot, item] : QList<QPair<int, int>> {{2, 1}, {1, 9}, {12, 3}, {1, 2}}) {
+        ds.append();
+        ds.fieldByName(QStringLiteral("NRO_LOTE")).setAsInteger(lot);
+        ds.fieldByName(QStringLiteral("NRO_ITEM")).setAsInteger(item);
+        ds.post();
+    }
+    QCOMPARE(ds.recNo(), 1); // the posted record is current, in its place
+    QCOMPARE(lotsAndItems(ds), (QList<QPair<qint64, qint64>> {{1, 2}, {1, 9}, {2, 1}, {12, 3}}));
+
+    // Changing a key moves the record; it stays current.
+    ds.first();
+    ds.edit();
+    ds.fieldByName(QStringLiteral("NRO_LOTE")).setAsInteger(5);
+    ds.post();
+    QCOMPARE(ds.fieldByName(QStringLiteral("NRO_ITEM")).asInteger(), 2);
+    QCOMPARE(ds.recNo(), 3);
+    QCOMPARE(lotsAndItems(ds), (QList<QPair<qint64, qint64>> {{1, 9}, {2, 1}, {5, 2}, {12, 3}}));
+}
+
+void TestClientDataSet::filterOnOneLot()
+{
+    ClientDataSet ds;
+    openProcess(ds);
+    ds.last();
+    QSignalSpy scrolled(&ds, &ClientDataSet::afterScroll);
+    ds.setFilter(QStringLiteral("NRO_LOTE = 12"));
+    QCOMPARE(scrolled.count(), 0); // not applied while unfiltered
+    ds.setFiltered(true);
+    QCOMPARE(scrolled.count(), 1);
+    QCOMPARE(ds.filter(), QStringLiteral("NRO_LOTE = 12"));
+    QCOMPARE(ds.recordCount(), 2);
+    QCOMPARE(ds.recNo(), 1);
+    QCOMPARE(ds.fieldByName(QStringLiteral("NRO_ITEM")).asInteger(), 5);
+    QCOMPARE(lotsAndItems(ds), (QList<QPair<qint64, qint64>> {{12, 5}, {12, 6}}));
+
+    ds.next(); // stands on item 6
+    scrolled.clear();
+    ds.setFilter(QStringLiteral("NRO_LOTE = 2"));
+    QCOMPARE(scrolled.count(), 1);
+    QCOMPARE(ds.fieldByName(QStringLiteral("NRO_ITEM")).asInteger(), 4);
+    QCOMPARE(ds.recordCount(), 1);
+
+    ds.setFilter(QStringLiteral("DES_LOTE = 'MATERIAL DE EXPEDIENTE'"));
+    QCOMPARE(ds.recordCount(), 3);
+
+    ds.setFiltered(false); // every record again; the current one stays
+    QCOMPARE(ds.recordCount(), 6);
+    QCOMPARE(ds.fieldByName(QStringLiteral("NRO_ITEM")).asInteger(), 1);
+    QCOMPARE(ds.recNo(), 1);
+}
+
+void TestClientDataSet::unsupportedFilter_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("error");
+    const QString unsupported
+        = QStringLiteral("Expressão de filtro não suportada: \"%1\". O filtro aceita apenas CAMPO = valor.");
+    for (const char* e : {"NRO_LOTE > 1", "NRO_LOTE = 1 AND NRO_ITEM = 2", "NRO_LOTE",
+                          "NRO_LOTE =", "DES_LOTE = CEREAIS", "NRO_LOTE = 'x' or 'y'"})
+        QTest::newRow(e) << QString::fromLatin1(e) << unsupported.arg(QString::fromLatin1(e));
+    QTest::newRow("missing field") << "NRO_LOTEX = 1"
+                                   << "Campo \"NRO_LOTEX\" não encontrado.";
+}
+
+void TestClientDataSet::unsupportedFilter()
+{
+    QFETCH(QString, expression);
+    QFETCH(QString, error);
+    ClientDataSet ds;
+    openProcess(ds);
+    ds.setFilter(expression);
+    QCOMPARE(errorOf([&] { ds.setFiltered(true); }), error);
+    QVERIFY(!ds.filtered());
+    QCOMPARE(ds.recordCount(), 6);
+
+    // Changing the text of an applied filter keeps the old one when the new one is refused.
+    ds.setFilter(QStringLiteral("NRO_LOTE = 1"));
+    ds.setFiltered(true);
+    QCOMPARE(errorOf([&] { ds.setFilter(expression); }), error);
+    QCOMPARE(ds.filter(), QStringLiteral("NRO_LOTE = 1"));
+    QCOMPARE(ds.recordCount(), 3);
+}
+
+void TestClientDataSet::afterScrollOnEveryMove()
+{
+    ClientDataSet ds;
+    QSignalSpy scrolled(&ds, &ClientDataSet::afterScroll);
+    QSignalSpy enabled(&ds, &ClientDataSet::controlsEnabled);
+    openProcess(ds);
+    QCOMPARE(scrolled.count(), 1); // opening puts the dataset on its first record
+    ds.disableControls();
+    ds.disableControls();
+    QVERIFY(ds.controlsDisabled());
+    for (ds.first(); !ds.eof(); ds.next()) { }
+    QCOMPARE(scrolled.count(), 1 + 1 + 5); // opening, first() and the five next() that moved
+    ds.enableControls();
+    QCOMPARE(enabled.count(), 0);
+    ds.enableControls();
+    QCOMPARE(enabled.count(), 1);
+    QVERIFY(!ds.controlsDisabled());
+
+    scrolled.clear();
+    ds.prior();
+    ds.setRecNo(2);
+    QVERIFY(ds.locate(QStringLiteral("NRO_ITEM"), 6));
+    ds.gotoBookmark(ds.getBookmark());
+    ds.setFilter(QStringLiteral("NRO_LOTE = 1"));
+    ds.setFiltered(true);
+    QCOMPARE(scrolled.count(), 5);
+}
+
+void TestClientDataSet::bookmarkAndLocate()
+{
+    ClientDataSet ds;
+    openProcess(ds);
+    QVERIFY(ds.locate(QStringLiteral("NRO_ITEM"), 4));
+    QCOMPARE(ds.recNo(), 4);
+    const ClientDataSet::Bookmark mark = ds.getBookmark();
+    double total = 0;
+    for (ds.first(); !ds.eof(); ds.next())
+        total += ds.fieldByName(QStringLiteral("QTD_PRODUTO")).asFloat();
+    QCOMPARE(total, 2337.5);
+    ds.gotoBookmark(mark);
+    ds.freeBookmark(mark);
+    QCOMPARE(ds.fieldByName(QStringLiteral("NRO_ITEM")).asInteger(), 4);
+
+    QVERIFY(!ds.locate(QStringLiteral("NRO_LOTE"), 99));
+    QCOMPARE(ds.recNo(), 4);
+    QVERIFY(ds.locate(QStringLiteral("DES_LOTE"), QStringLiteral("ARMAZENAMENTO")));
+    QCOMPARE(ds.fieldByName(QStringLiteral("NRO_ITEM")).asInteger(), 5);
+
+    // A bookmark of a record the filter hides cannot be reached.
+    ds.setFilter(QStringLiteral("NRO_LOTE = 1"));
+    ds.setFiltered(true);
+    QVERIFY(errorOf([&] { ds.gotoBookmark(mark); }).startsWith(u"Registro não encontrado"));
+}
+
+void TestClientDataSet::editCancelAndAppendCancel()
+{
+    ClientDataSet ds;
+    openProcess(ds);
+    Field& brand = ds.fieldByName(QStringLiteral("DES_MARCA"));
+    ds.edit();
+    QCOMPARE(ds.state(), ClientDataSet::State::Edit);
+    brand.setAsString(QStringLiteral("Tilibra"));
+    QCOMPARE(brand.asString(), QStringLiteral("Tilibra"));
+    ds.cancel();
+    QCOMPARE(brand.asString(), QString());
+    QCOMPARE(ds.state(), ClientDataSet::State::Browse);
+
+    ds.append();
+    QCOMPARE(ds.recNo(), 0);
+    QVERIFY(brand.isNull());
+    ds.cancel();
+    QCOMPARE(ds.recordCount(), 6);
+    QCOMPARE(ds.packet().records().rowCount(), 6);
+
+    // A move posts a pending edit, as the engine does.
+    ds.first();
+    ds.edit();
+    brand.setAsString(QStringLiteral("Faber"));
+    ds.next();
+    QCOMPARE(ds.state(), ClientDataSet::State::Browse);
+    ds.first();
+    QCOMPARE(brand.asString(), QStringLiteral("Faber"));
+}
+
+void TestClientDataSet::saveWritesEveryRecordWhateverTheFilter_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("binary") << int(PacketFormat::Binary);
+    QTest::newRow("XML") << int(PacketFormat::Xml);
+}
+
+void TestClientDataSet::saveWritesEveryRecordWhateverTheFilter()
+{
+    QFETCH(int, format);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("CP_000123_2026_52998224725.PRO"));
+    ClientDataSet ds;
+    openProcess(ds);
+    ds.setFilter(QStringLiteral("NRO_LOTE = 12"));
+    ds.setFiltered(true);
+    ds.edit();
+    ds.fieldByName(QStringLiteral("DES_MARCA")).setAsString(QStringLiteral("São Jorge"));
+    ds.fieldByName(QStringLiteral("QTD_PROPOSTA")).setAsFloat(40);
+    ds.fieldByName(QStringLiteral("VLR_PROPOSTA")).setAsFloat(10.125);
+    ds.fieldByName(QStringLiteral("VLR_TOTALPROPOSTA")).setAsFloat(405);
+    ds.post();
+    ds.saveToFile(target, PacketFormat(format));
+
+    ClientDataSet reread;
+    reread.setIndexFieldNames(QStringLiteral("NRO_LOTE; NRO_ITEM"));
+    reread.loadFromFile(target);
+    QCOMPARE(reread.recordCount(), 6);
+    QVERIFY(reread.locate(QStringLiteral("NRO_ITEM"), 5));
+    QCOMPARE(reread.fieldByName(QStringLiteral("DES_MARCA")).asString(), QStringLiteral("São Jorge"));
+    QCOMPARE(reread.fieldByName(QStringLiteral("VLR_PROPOSTA")).asFloat(), 10.125);
+    QCOMPARE(reread.fieldByName(QStringLiteral("VLR_TOTALPROPOSTA")).asFloat(), 405.0);
+    QCOMPARE(reread.packet().fields().size(), ds.packet().fields().size());
+    QCOMPARE(reread.packet().param("LCID")->intValue(), 1046);
+}
+
+void TestClientDataSet::saveUnchangedIsByteExact()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("copia.KRD"));
+    ClientDataSet ds;
+    openProcess(ds);
+    ds.saveToFile(target);
+    QCOMPARE(fileBytes(target), fileBytes(sharedPath(cp123)));
+}
+
+// The file is written beside the target and renamed only once whole: a write that fails part-way
+// (here the file size limit of the process) leaves the existing file as it was, and no stray file.
+void TestClientDataSet::saveFailureKeepsExistingFile()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("PL_000045_2026_12123123000199.PRO"));
+    {
+        QFile existing(target);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("original");
+    }
+    ClientDataSet ds;
+    ds.addFieldDef(QStringLiteral("DES_OBJETO"), FieldType::Memo);
+    ds.createDataSet();
+    for (int i = 0; i < 64; ++i) {
+        ds.append();
+        ds.fieldByName(QStringLiteral("DES_OBJETO")).setAsString(QString(4096, QChar(u'a' + i % 26)));
+        ds.post();
+    }
+    rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 65536;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const QString error = errorOf([&] { ds.saveToFile(target); });
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY2(error.startsWith(QStringLiteral("Arquivo \"%1\": ").arg(target)), qPrintable(error));
+    QCOMPARE(fileBytes(target), QByteArray("original"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+             QStringList {QStringLiteral("PL_000045_2026_12123123000199.PRO")});
+
+    const QString noFolder = dir.filePath(QStringLiteral("nao-existe/x.PRO"));
+    QVERIFY(errorOf([&] { ds.saveToFile(noFolder); }).startsWith(QStringLiteral("Arquivo \"%1\": ").arg(noFolder)));
+}
+
+void TestClientDataSet::stateErrors()
+{
+    ClientDataSet ds;
+    QCOMPARE(errorOf([&] { ds.first(); }), QStringLiteral("Operação não permitida: o conjunto de dados está fechado."));
+    QCOMPARE(errorOf([&] { ds.createDataSet(); }),
+             QStringLiteral("Não é possível criar o conjunto de dados: nenhum campo foi definido."));
+    ds.addFieldDef(QStringLiteral("NRO_LOTE"), FieldType::SmallInt);
+    ds.createDataSet();
+    QCOMPARE(errorOf([&] { ds.createDataSet(); }),
+             QStringLiteral("Não é possível criar o conjunto de dados: ele já está aberto."));
+    QCOMPARE(errorOf([&] { ds.fieldByName(QStringLiteral("NRO_ITEM")); }),
+             QStringLiteral("Campo \"NRO_ITEM\" não encontrado."));
+    QVERIFY(!ds.findField(QStringLiteral("NRO_ITEM")));
+    QCOMPARE(&ds.fieldByName(QStringLiteral("nro_lote")), ds.findField(QStringLiteral("NRO_LOTE")));
+    QCOMPARE(
+        errorOf([&] { ds.fieldByName(QStringLiteral("NRO_LOTE")).setAsInteger(1); }),
+        QStringLiteral("Não é possível alterar o campo \"NRO_LOTE\": o conjunto de dados não está em edição nem em "
+                       "inclusão."));
+    QCOMPARE(errorOf([&] { ds.edit(); }),
+             QStringLiteral("Não há registro para editar: o conjunto de dados está vazio."));
+    ds.close();
+    QVERIFY(!ds.isActive());
+    ds.createDataSet(); // created again after close
+    QVERIFY(ds.isActive());
+}
+
+void TestClientDataSet::failedLoadLeavesDataSetClosed()
+{
+    ClientDataSet ds;
+    openProcess(ds);
+    const QString broken = sharedPath(QStringLiteral("fixtures/invalidos/PL_000049_2026.KRD"));
+    const QString error = errorOf([&] { ds.loadFromFile(broken); });
+    QVERIFY2(error.startsWith(QStringLiteral("Arquivo \"%1\", byte ").arg(broken)), qPrintable(error));
+    QVERIFY(!ds.isActive());
+    QVERIFY(ds.isEmpty());
+    QCOMPARE(ds.recordCount(), 0);
+    QCOMPARE(ds.fieldCount(), 0);
+
+    const QString missing = QStringLiteral("/nao/existe/CP_1.KRD");
+    QCOMPARE(errorOf([&] { ds.loadFromFile(missing); }),
+             QStringLiteral("Arquivo \"%1\": o arquivo não existe.").arg(missing));
+}
+
+void TestClientDataSet::conversions_data()
+{
+    // field type, size, setter ("s" text, "i" integer, "f" float, "d" date-time, "n" clear), input,
+    // then what asString, asInteger and asFloat give ("!" = raises DataSetError).
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("setter");
+    QTest::addColumn<QVariant>("input");
+    QTest::addColumn<QString>("asString");
+    QTest::addColumn<QString>("asInteger");
+    QTest::addColumn<QString>("asFloat");
+
+    const int f = int(FieldType::Float);
+    const int c = int(FieldType::Currency);
+    const int i = int(FieldType::Integer);
+    const int si = int(FieldType::SmallInt);
+    const int s = int(FieldType::String);
+    const int m = int(FieldType::Memo);
+    const int dt = int(FieldType::DateTime);
+    QTest::newRow("float from float") << f << 0 << "f" << QVariant(1234.5) << "1234,5"
+                                      << "1234"
+                                      << "1234.5";
+    QTest::newRow("float rounds half to even") << f << 0 << "f" << QVariant(2.5) << "2,5"
+                                               << "2"
+                                               << "2.5";
+    QTest::newRow("float from text with comma") << c << 0 << "s" << QVariant("0,335") << "0,335"
+                                                << "0"
+                                                << "0.335";
+    QTest::newRow("float from empty text is null") << f << 0 << "s" << QVariant("") << ""
+                                                   << "0"
+                                                   << "0";
+    QTest::newRow("float from bad text") << f << 0 << "s" << QVariant("12.5") << "!"
+                                         << ""
+                                         << "";
+    QTest::newRow("integer from text") << i << 0 << "s" << QVariant("42") << "42"
+                                       << "42"
+                                       << "42";
+    QTest::newRow("integer from float rounds") << i << 0 << "f" << QVariant(7.5) << "8"
+                                               << "8"
+                                               << "8";
+    QTest::newRow("small integer out of range") << si << 0 << "i" << QVariant(40000) << "!"
+                                                << ""
+                                                << "";
+    QTest::newRow("string cut to its size") << s << 5 << "s" << QVariant("abcdefgh") << "abcde"
+                                            << "!"
+                                            << "!";
+    QTest::newRow("string holding a number") << s << 10 << "s" << QVariant("12,5") << "12,5"
+                                             << "!"
+                                             << "12.5";
+    QTest::newRow("string from integer") << s << 10 << "i" << QVariant(7) << "7"
+                                         << "7"
+                                         << "7";
+    QTest::newRow("memo keeps line breaks") << m << 0 << "s" << QVariant("a\r\nb") << "a\r\nb"
+                                            << "!"
+                                            << "!";
+    QTest::newRow("date-time") << dt << 0 << "d" << QVariant(QDateTime(QDate(2026, 3, 5), QTime(9, 30), Qt::UTC))
+                               << "05/03/2026 09:30:00"
+                               << "!"
+                               << "46086.3958333333";
+    QTest::newRow("date-time at midnight")
+        << dt << 0 << "d" << QVariant(QDateTime(QDate(2026, 2, 10), QTime(0, 0), Qt::UTC)) << "10/02/2026"
+        << "!"
+        << "46063";
+    QTest::newRow("date-time from text") << dt << 0 << "s" << QVariant("15/01/2026 17:00") << "15/01/2026 17:00:00"
+                                         << "!"
+                                         << "46037.7083333333";
+    QTest::newRow("null reads as empty and zero") << f << 0 << "n" << QVariant() << ""
+                                                  << "0"
+                                                  << "0";
+}
+
+void TestClientDataSet::conversions()
+{
+    QFETCH(int, type);
+    QFETCH(int, size);
+    QFETCH(QString, setter);
+    QFETCH(QVariant, input);
+    QFETCH(QString, asString);
+    QFETCH(QString, asInteger);
+    QFETCH(QString, asFloat);
+    ClientDataSet ds;
+    ds.addFieldDef(QStringLiteral("V"), FieldType(type), size);
+    ds.createDataSet();
+    ds.append();
+    Field& field = ds.fieldByName(QStringLiteral("V"));
+    const QString setError = errorOf([&] {
+        if (setter == u"s")
+            field.setAsString(input.toString());
+        else if (setter == u"i")
+            field.setAsInteger(input.toLongLong());
+        else if (setter == u"f")
+            field.setAsFloat(input.toDouble());
+        else if (setter == u"d")
+            field.setAsDateTime(input.toDateTime());
+        else
+            field.clear();
+    });
+    if (asString == u"!") {
+        QVERIFY(!setError.isEmpty());
+        return;
+    }
+    QVERIFY2(setError.isEmpty(), qPrintable(setError));
+    ds.post();
+    QCOMPARE(field.isNull(), setter == u"n" || (input.toString().isEmpty() && type == int(FieldType::Float)));
+    QCOMPARE(field.asString(), asString);
+    const auto check = [](const std::function<QString()>& read, const QString& expected) {
+        const QString error = errorOf([&] { (void)read(); });
+        if (expected == u"!")
+            return !error.isEmpty();
+        return error.isEmpty() && read() == expected;
+    };
+    QVERIFY(check([&] { return QString::number(field.asInteger()); }, asInteger));
+    QVERIFY(check([&] { return QString::number(field.asFloat(), 'g', 15); }, asFloat));
+}
+
+void TestClientDataSet::textMustFitTheCodePage()
+{
+    ClientDataSet ds;
+    ds.addFieldDef(QStringLiteral("DES_NOME"), FieldType::String, 100);
+    ds.createDataSet();
+    ds.append();
+    Field& name = ds.fieldByName(QStringLiteral("DES_NOME"));
+    name.setAsString(QStringLiteral("José da Conceição – Ltda €"));
+    QCOMPARE(name.asString(), QStringLiteral("José da Conceição – Ltda €"));
+    QCOMPARE(errorOf([&] { name.setAsString(QStringLiteral("Łódź")); }),
+             QStringLiteral("O texto para o campo \"DES_NOME\" tem caracteres que o arquivo não pode guardar."));
+    QCOMPARE(name.asString(), QStringLiteral("José da Conceição – Ltda €"));
+}
+
+void TestClientDataSet::displayText_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("item number") << int(FieldType::Integer) << "0000"
+                                 << "7"
+                                 << "0007";
+    QTest::newRow("quantity") << int(FieldType::Float) << "#,##0.0000"
+                              << "1234,5"
+                              << "1.234,5000";
+    QTest::newRow("total") << int(FieldType::Currency) << "#,##0.00"
+                           << "1234,565"
+                           << "1.234,57";
+    QTest::newRow("no format") << int(FieldType::Float) << ""
+                               << "2,5"
+                               << "2,5";
+    QTest::newRow("date with time") << int(FieldType::DateTime) << "dd/mm/yyyy hh:nn"
+                                    << "05/03/2026 09:30"
+                                    << "05/03/2026 09:30";
+    QTest::newRow("null") << int(FieldType::Float) << "#,##0.00"
+                          << ""
+                          << "";
+}
+
+void TestClientDataSet::displayText()
+{
+    QFETCH(int, type);
+    QFETCH(QString, format);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    ClientDataSet ds;
+    ds.addFieldDef(QStringLiteral("V"), FieldType(type));
+    ds.createDataSet();
+    ds.fieldByName(QStringLiteral("V")).setDisplayFormat(format);
+    ds.append();
+    ds.fieldByName(QStringLiteral("V")).setAsString(text);
+    ds.post();
+    QCOMPARE(ds.fieldByName(QStringLiteral("V")).displayText(), shown);
+    // Display settings of created fields outlive close().
+    ds.close();
+    ds.createDataSet();
+    QCOMPARE(ds.fieldByName(QStringLiteral("V")).displayFormat(), format);
+}
+
+// The object of the purchase repeats on every record: it must be stored once, not once per record.
+void TestClientDataSet::repeatedValueStoredOnce()
+{
+    const QString object = QString(2000, u'x');
+    ClientDataSet ds;
+    ds.addFieldDef(QStringLiteral("DES_OBJETO"), FieldType::Memo);
+    ds.addFieldDef(QStringLiteral("NRO_ITEM"), FieldType::Integer);
+    ds.createDataSet();
+    for (int i = 0; i < 2000; ++i) {
+        ds.append();
+        ds.fieldByName(QStringLiteral("DES_OBJETO")).setAsString(object);
+        ds.fieldByName(QStringLiteral("NRO_ITEM")).setAsInteger(i);
+        ds.post();
+    }
+    QVERIFY2(ds.packet().records().memoryUse() < 200000,
+             qPrintable(QString::number(ds.packet().records().memoryUse())));
+
+    QTemporaryDir dir;
+    ds.saveToFile(dir.filePath(QStringLiteral("p.KRD")));
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("p.KRD"))).size() > 4000000);
+    ClientDataSet reread;
+    reread.loadFromFile(dir.filePath(QStringLiteral("p.KRD")));
+    QVERIFY(reread.packet().records().memoryUse() < 4000000 / 10);
+    reread.last();
+    QCOMPARE(reread.fieldByName(QStringLiteral("DES_OBJETO")).asString(), object);
+}
+
+QTEST_GUILESS_MAIN(TestClientDataSet)
+#include "tst_clientdataset.moc"
