@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QToolBar>
 
 ReportPreview::ReportPreview(ReportDocument document, QWidget* parent)
@@ -31,6 +32,10 @@ ReportPreview::ReportPreview(ReportDocument document, QWidget* parent)
     m_savePdf = new QAction(QStringLiteral("Salvar PDF"), m_dialog.get());
     m_savePdf->setObjectName(QStringLiteral("ACT_SalvarPDF"));
     connect(m_savePdf, &QAction::triggered, this, &ReportPreview::savePdf);
+    // Large enough for a whole page and the full tool bar, but a normal window, not maximised.
+    const QRect screen = m_dialog->screen()->availableGeometry();
+    m_dialog->resize(std::min(1000, screen.width() * 9 / 10), std::min(900, screen.height() * 9 / 10));
+
     if (auto* toolBar = m_dialog->findChild<QToolBar*>()) {
         toolBar->addSeparator();
         toolBar->addAction(m_savePdf);

@@ -69,6 +69,10 @@ QStringList TextMeasure::wrap(const ReportFont& font, const QString& text, doubl
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     const QStringList paragraphs = text.split(lineBreak);
     for (const QString& paragraph : paragraphs) {
+        if (!paragraph.contains(QLatin1String("  ")) && fits(paragraph)) {
+            lines << paragraph.trimmed();
+            continue;
+        }
         QString line;
         const QStringList words = paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         for (QString word : words) {
