@@ -216,8 +216,7 @@ private slots:
 
     void totalsExactToTheCent()
     {
-        // Totals as recording rounds them: 3 x 0,335 = 1,01 and 2 x 10,125 = 20,25; ten items of
-        // 0,10 add up to 1,00 exactly, which floating-point addition misses.
+        // Totals as recording rounds them: 3 x 0,335 = 1,01, 2 x 10,125 = 20,25, 7 x 0,0001 = 0,00.
         QList<Item> items;
         for (int i = 1; i <= 10; ++i) {
             items.append(ProcessFixture::item(1, i, 1, 0.1));
@@ -226,13 +225,19 @@ private slots:
         items.append(ProcessFixture::item(2, 12, 3, 0.335));
         items.append(ProcessFixture::item(2, 13, 2, 10.125));
         items.append(ProcessFixture::item(3, 14, 7, 0.0001));
-        const ReportDocument document = runReport(Purpose::Cotacao, QStringLiteral("2"), items);
+        const auto processo = ProcessFixture::make(Purpose::Cotacao, QStringLiteral("2"), items);
+        TQRP_Propostas report;
+        report.loadProcess(*processo, headerFor(0));
 
-        QCOMPARE(texts(document, "QRL_ValorTotalLote"), QStringList({"1.234.568,89", "21,26", "0,00"}));
-        QCOMPARE(texts(document, "QRL_ValorTotalProposta"), QStringList({"1.234.590,15"}));
-        const QStringList totals = texts(document, "QRT_VLR_TotalProposta");
-        QCOMPARE(totals.mid(10), QStringList({"1.234.567,89", "1,01", "20,25", "0,00"}));
-        QCOMPARE(texts(document, "QRT_VLR_Proposta").at(11), QStringLiteral("0,3350"));
+        // A second run (printing after previewing) starts its sums from zero again.
+        for (int run = 0; run < 2; ++run) {
+            const ReportDocument document = report.prepare();
+            QCOMPARE(texts(document, "QRL_ValorTotalLote"), QStringList({"1.234.568,89", "21,26", "0,00"}));
+            QCOMPARE(texts(document, "QRL_ValorTotalProposta"), QStringList({"1.234.590,15"}));
+            const QStringList totals = texts(document, "QRT_VLR_TotalProposta");
+            QCOMPARE(totals.mid(10), QStringList({"1.234.567,89", "1,01", "20,25", "0,00"}));
+            QCOMPARE(texts(document, "QRT_VLR_Proposta").at(11), QStringLiteral("0,3350"));
+        }
     }
 
     void zeroPriceAndItemsWithoutQuantity()

@@ -50,7 +50,8 @@ ReportDocument layoutOf(const QList<Item>& items)
     return report.prepare();
 }
 
-// Runs check on the modal window once it is up (polled, since exec() blocks the test).
+// Runs check on the modal window once it is up (polled, since exec() blocks the test); a preview
+// is closed afterwards even when a check failed, so that a failure cannot hang the test.
 void whenModal(const std::function<void(QWidget*)>& check, const char* className)
 {
     auto* timer = new QTimer(qApp);
@@ -61,6 +62,9 @@ void whenModal(const std::function<void(QWidget*)>& check, const char* className
             timer->stop();
             timer->deleteLater();
             check(modal);
+            if (auto* preview = qobject_cast<QPrintPreviewDialog*>(modal); preview && preview->isVisible()) {
+                preview->reject();
+            }
         }
     });
     timer->start();
@@ -104,7 +108,6 @@ private slots:
                 QVERIFY(toolBar);
                 QVERIFY(toolBar->actions().contains(preview.savePdfAction()));
                 QCOMPARE(preview.savePdfAction()->text(), QStringLiteral("Salvar PDF"));
-                static_cast<QDialog*>(modal)->reject();
             },
             "QPrintPreviewDialog");
         preview.exec();
@@ -156,7 +159,7 @@ private slots:
         const QString target = dir.filePath("propostas");
 
         whenModal(
-            [&](QWidget* modal) {
+            [&](QWidget*) {
                 whenModal(
                     [&](QWidget* fileDialog) {
                         auto* dialog = static_cast<QFileDialog*>(fileDialog);
@@ -165,7 +168,6 @@ private slots:
                     },
                     "QFileDialog");
                 preview.savePdfAction()->trigger();
-                static_cast<QDialog*>(modal)->reject();
             },
             "QPrintPreviewDialog");
         preview.exec();
@@ -191,7 +193,6 @@ private slots:
                 auto* view = modal->findChild<QPrintPreviewWidget*>();
                 QTRY_VERIFY(view->pageCount() > 0);
                 pages = view->pageCount();
-                static_cast<QDialog*>(modal)->reject();
             },
             "QPrintPreviewDialog");
         previewProposalReport(&window, *processo, header());
