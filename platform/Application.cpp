@@ -35,6 +35,17 @@ void Application::showException(const std::exception& error)
     SystemMessageBox::show(exceptionText(error));
 }
 
+std::function<void()> Application::guarded(std::function<void()> handler)
+{
+    return [handler = std::move(handler)] {
+        try {
+            handler();
+        } catch (const std::exception& error) {
+            showException(error);
+        }
+    };
+}
+
 int Application::runGuarded(const std::function<int()>& body)
 {
     try {

@@ -1,5 +1,6 @@
 #include "platform/EditControl.h"
 
+#include "platform/Application.h"
 #include "platform/FocusEvents.h"
 
 #include <QKeyEvent>
@@ -86,7 +87,7 @@ void EditControl::setLengthLimitActive(bool active)
 void EditControl::KeyPress(QChar& key)
 {
     if (m_onKeyPress)
-        m_onKeyPress(key);
+        Application::guarded([this, &key] { m_onKeyPress(key); })();
 }
 
 void EditControl::CMEnter()
@@ -101,7 +102,8 @@ void EditControl::CMExit()
 
 void EditControl::Change()
 {
-    emit changed();
+    // Runs inside the line edit's own frames (textChanged).
+    Application::guarded([this] { emit changed(); })();
 }
 
 QChar EditControl::typedCharacter(const QKeyEvent* event)

@@ -1,5 +1,7 @@
 #include "platform/FocusEvents.h"
 
+#include "platform/Application.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 
@@ -94,7 +96,7 @@ private:
                 continue;
             w->m_inside = false;
             if (w->m_onExit)
-                w->m_onExit();
+                Application::guarded(w->m_onExit)();
         }
     }
 
@@ -126,7 +128,7 @@ private:
                 continue;
             w->m_inside = true;
             if (w->m_onEnter)
-                w->m_onEnter();
+                Application::guarded(w->m_onEnter)();
         }
     }
 

@@ -11,6 +11,7 @@
 // program, never when a message box, a popup or another window takes or gives back the focus.
 // A move the program makes while its window is inactive (right after a box) is delivered when
 // the window is active again. Exits fire innermost first, then enters outermost first.
+// An exception from a handler goes to the standard exception display (Application).
 // The object lives as long as the widget.
 class FocusEvents : public QObject
 {

@@ -15,6 +15,7 @@ class TestApplication : public QObject
 
 private slots:
     void handlerExceptionIsShownAndTheWindowStays();
+    void notifyCatchesWhatReachesIt();
     void fullStopRule_data();
     void fullStopRule();
     void exceptionEscapingStartUp();
@@ -25,10 +26,10 @@ void TestApplication::handlerExceptionIsShownAndTheWindowStays()
     QWidget window;
     auto* button = new QPushButton(QStringLiteral("Confirmar"), &window);
     int clicks = 0;
-    QObject::connect(button, &QPushButton::clicked, [&clicks] {
-        ++clicks;
-        (void)strToInt(QStringLiteral("x"));
-    });
+    QObject::connect(button, &QPushButton::clicked, Application::guarded([&clicks] {
+                         ++clicks;
+                         (void)strToInt(QStringLiteral("x"));
+                     }));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -46,6 +47,27 @@ void TestApplication::handlerExceptionIsShownAndTheWindowStays()
     QTest::mouseClick(button, Qt::LeftButton);
     QTRY_COMPARE(answer.boxes.size(), 2);
     QCOMPARE(clicks, 2);
+}
+
+// An event handler that throws (not a signal handler) reaches notify.
+class ThrowingObject : public QObject
+{
+public:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::User)
+            throw std::runtime_error("Registro não encontrado");
+        return QObject::event(event);
+    }
+};
+
+void TestApplication::notifyCatchesWhatReachesIt()
+{
+    ThrowingObject object;
+    ModalAnswer answer;
+    QEvent event(QEvent::User);
+    QVERIFY(!QCoreApplication::sendEvent(&object, &event));
+    QCOMPARE(answer.texts(), QStringList {QStringLiteral("Registro não encontrado.")});
 }
 
 void TestApplication::fullStopRule_data()

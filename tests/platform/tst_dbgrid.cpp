@@ -157,15 +157,17 @@ void TestDBGrid::cleanup()
 void TestDBGrid::runModal(std::function<void()> whileOpen)
 {
     QDialog dialog(m_window.get());
-    auto* button = new QLineEdit(&dialog);
-    Q_UNUSED(button);
+    new QLineEdit(&dialog); // something to take the focus
     QTimer::singleShot(0, &dialog, [&] {
-        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        // (A dialog counts as active as soon as its parent is; the application's active window says more.)
+        QTRY_COMPARE(QApplication::activeWindow(), &dialog);
         whileOpen();
         dialog.accept();
     });
     dialog.exec();
-    QTRY_COMPARE(QApplication::activeWindow(), m_window.get());
+    // What a window manager does when a dialog closes (the headless platform leaves it to us).
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 }
 
 QPoint TestDBGrid::cellCentre(int row, int column) const
@@ -336,8 +338,8 @@ void TestDBGrid::drawHookSeesRecordNumbers()
     const QColor base = m_grid->palette().color(QPalette::Base);
     const QColor highlight = m_grid->palette().color(QPalette::Active, QPalette::Highlight);
     auto background = [&](int row) {
-        const QRect cell = m_grid->visualRect(m_grid->model()->index(row, ColDescricao));
-        return image.pixelColor(cell.right() - 3, cell.top() + 2);
+        const QRect cell = m_grid->visualRect(m_grid->model()->index(row, ColLote));
+        return image.pixelColor(cell.left() + 3, cell.top() + 2);
     };
     QCOMPARE(background(0), base);
     QCOMPARE(background(1), highlight);
@@ -395,7 +397,7 @@ void TestDBGrid::keyDownCanSwallowKeys()
     m_grid->setFocus(Qt::TabFocusReason);
     QTest::keyClick(m_grid, Qt::Key(key), modifiers);
 
-    QCOMPARE(seen, QList<int> {key});
+    QCOMPARE(seen.count(key), 1); // (the modifier keys come first, on their own)
     QCOMPARE(m_dataSet->recNo(), recNo);
     QCOMPARE(m_dataSet->recordCount(), ItemCount);
     QCOMPARE(parentSpy.keys.contains(key), passedOn);
@@ -419,6 +421,7 @@ void TestDBGrid::windowSwitchesAreNoEnterOrExit_data()
     QTest::addColumn<int>("reason");
     QTest::newRow("another window") << int(Qt::ActiveWindowFocusReason);
     QTest::newRow("popup") << int(Qt::PopupFocusReason);
+    QTest::newRow("menu bar") << int(Qt::MenuBarFocusReason);
 }
 
 void TestDBGrid::windowSwitchesAreNoEnterOrExit()
@@ -450,6 +453,15 @@ void TestDBGrid::focusMovedBehindADialogCountsWhenItReturns()
     runModal([this] { m_edit->setFocus(Qt::OtherFocusReason); });
     QTRY_VERIFY(m_edit->hasFocus());
     QCOMPARE(m_log, (QStringList {"enter", "exit"}));
+
+    // A handler gives the grid the focus as soon as a dialog returns, before the window is active again.
+    QDialog dialog(m_window.get());
+    QTimer::singleShot(0, &dialog, &QDialog::accept);
+    dialog.exec();
+    m_grid->setFocus(Qt::OtherFocusReason);
+    m_window->activateWindow();
+    QTRY_VERIFY(m_grid->hasFocus());
+    QCOMPARE(m_log, (QStringList {"enter", "exit", "enter"}));
 }
 
 QTEST_MAIN(TestDBGrid)

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 // A window with a panel holding two edits, and an edit and a button outside it.
 class TestFocusEvents : public QObject
 {
@@ -24,6 +26,7 @@ private slots:
     void popupDoesNotRunHandlers();
     void handlerMovingTheFocusBack();
     void releaseBeforeDisablingEntersNothing();
+    void handlerExceptionIsShown();
 
 private:
     void tab() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }
@@ -162,6 +165,19 @@ void TestFocusEvents::releaseBeforeDisablingEntersNothing()
     m_panel->setEnabled(false);
     QCOMPARE(m_log, QStringList({"panel-"}));
     QCOMPARE(QApplication::focusWidget(), m_window);
+}
+
+void TestFocusEvents::handlerExceptionIsShown()
+{
+    FocusEvents::watch(m_outer, {}, [] { throw std::runtime_error("Campo obrigatório"); });
+    record(m_inner1, QStringLiteral("inner1"));
+    ModalAnswer answer;
+    m_inner1->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(answer.texts(), QStringList {QStringLiteral("Campo obrigatório.")});
+    // The move goes on after the display.
+    m_window->activateWindow();
+    QTRY_COMPARE(QApplication::focusWidget(), m_inner1);
+    QCOMPARE(m_log, QStringList {QStringLiteral("inner1+")});
 }
 
 QTEST_MAIN(TestFocusEvents)
