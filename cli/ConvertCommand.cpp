@@ -1,0 +1,51 @@
+#include "cli/ConvertCommand.h"
+
+#include "cli/CommandArguments.h"
+#include "cli/ExitStatus.h"
+#include "cli/PacketText.h"
+#include "data/DataPacket.h"
+#include "data/PacketReader.h"
+#include "data/PacketWriter.h"
+
+#include <QDir>
+#include <QTextStream>
+
+QString ConvertCommand::summary() const
+{
+    return QStringLiteral("grava SAIDA na forma binária (ou XML com --xml)");
+}
+
+QString ConvertCommand::description() const
+{
+    return QStringLiteral(
+        "Lê ENTRADA (binário ou XML, reconhecido pelo conteúdo) e grava SAIDA na forma binária, ou na\n"
+        "forma XML com --xml, mantendo todos os campos, atributos e parâmetros. Um log de alterações é\n"
+        "resolvido: SAIDA recebe os registros como o programa os vê, num pacote limpo. SAIDA é gravado\n"
+        "num arquivo temporário na mesma pasta e só então renomeado, de modo que uma falha nunca estraga\n"
+        "um arquivo existente.\n\n"
+        "Opções:\n"
+        "  --xml   grava na forma XML");
+}
+
+int ConvertCommand::run(const CommandArguments& arguments, QTextStream& out, QTextStream& err)
+{
+    const QString input = arguments.positionals().at(0);
+    const QString output = arguments.positionals().at(1);
+    DataPacket packet;
+    PacketReader reader;
+    if (!readPacket(input, packet, reader, err))
+        return ExitStatus::Unusable;
+
+    const bool xml = arguments.isSet(QStringLiteral("--xml"));
+    PacketWriter writer;
+    if (!writer.write(output, packet, xml ? PacketFormat::Xml : PacketFormat::Binary)) {
+        printError(err, writer.errorString());
+        return ExitStatus::Unusable;
+    }
+    out << "Gravado " << QDir::toNativeSeparators(output) << " (forma " << PacketText::formName(xml) << ", "
+        << packet.records().rowCount() << " registros).\n";
+    if (reader.hadChangeLog())
+        out << "O log de alterações de " << QDir::toNativeSeparators(input)
+            << " foi resolvido: os registros foram gravados como o programa os vê.\n";
+    return ExitStatus::Ok;
+}

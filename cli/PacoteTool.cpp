@@ -1,0 +1,97 @@
+#include "cli/PacoteTool.h"
+
+#include "cli/CheckCommand.h"
+#include "cli/ConvertCommand.h"
+#include "cli/DumpCommand.h"
+#include "cli/ExitStatus.h"
+#include "cli/InfoCommand.h"
+#include "cli/RelatorioCommand.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+PacoteTool::PacoteTool()
+{
+    m_commands.push_back(std::make_unique<InfoCommand>());
+    m_commands.push_back(std::make_unique<DumpCommand>());
+    m_commands.push_back(std::make_unique<ConvertCommand>());
+    m_commands.push_back(std::make_unique<CheckCommand>());
+    m_commands.push_back(std::make_unique<RelatorioCommand>());
+}
+
+PacoteTool::~PacoteTool() = default;
+
+Command* PacoteTool::command(const QString& name) const
+{
+    for (const auto& command : m_commands) {
+        if (command->name() == name)
+            return command.get();
+    }
+    return nullptr;
+}
+
+bool PacoteTool::needsGui(const QStringList& arguments)
+{
+    return !arguments.isEmpty() && arguments.constFirst() == u"relatorio";
+}
+
+QString PacoteTool::help() const
+{
+    QString text
+        = QStringLiteral("Uso: velq-pacote COMANDO [OPÇÕES] ARGUMENTOS\n\n"
+                         "Ferramenta para os arquivos de processo (.KRD) e de propostas (.PRO): pacotes de dados nas\n"
+                         "formas binária e XML, reconhecidas pelo conteúdo do arquivo, nunca pelo nome.\n\n"
+                         "Comandos:\n");
+    for (const auto& command : m_commands) {
+        text += QStringLiteral("  %1 %2\n")
+                    .arg(command->name() + u' ' + command->synopsis(), -46)
+                    .arg(command->summary());
+    }
+    text
+        += QStringLiteral("\nOpções:\n"
+                          "  -h, --help      mostra esta ajuda; \"velq-pacote COMANDO --help\" mostra a de um comando\n"
+                          "  --version       mostra a versão\n\n"
+                          "Situação de saída: 0 sucesso, 1 problema encontrado (check), 2 entrada inutilizável\n"
+                          "(arquivo ilegível ou danificado, argumentos inválidos, falha de gravação).\n");
+    return text;
+}
+
+int PacoteTool::run(const QStringList& arguments, QTextStream& out, QTextStream& err)
+{
+    const auto finish = [&](int status) {
+        out.flush();
+        err.flush();
+        return status;
+    };
+    if (arguments.isEmpty()) {
+        err << help();
+        return finish(ExitStatus::Unusable);
+    }
+    const QString& first = arguments.constFirst();
+    if (first == u"-h" || first == u"--help") {
+        out << help();
+        return finish(ExitStatus::Ok);
+    }
+    if (first == u"--version") {
+        out << "velq-pacote " << QCoreApplication::applicationVersion() << '\n';
+        return finish(ExitStatus::Ok);
+    }
+    if (first == u"help") {
+        if (arguments.size() == 1) {
+            out << help();
+            return finish(ExitStatus::Ok);
+        }
+        if (Command* command = this->command(arguments.at(1))) {
+            out << command->help();
+            return finish(ExitStatus::Ok);
+        }
+        err << "velq-pacote: comando desconhecido: " << arguments.at(1) << '\n';
+        return finish(ExitStatus::Unusable);
+    }
+    Command* command = this->command(first);
+    if (!command) {
+        err << "velq-pacote: comando desconhecido: " << first << '\n' << "Veja \"velq-pacote --help\".\n";
+        return finish(ExitStatus::Unusable);
+    }
+    return command->execute(arguments.mid(1), out, err);
+}

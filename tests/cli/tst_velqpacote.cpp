@@ -1,0 +1,449 @@
+#include "bench/ProcessFileBuilder.h"
+#include "cli/PacoteTool.h"
+#include "platform/Clock.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+
+namespace PR = ProcessRecord;
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run runTool(const QStringList& arguments)
+{
+    Run run;
+    QTextStream out(&run.out);
+    QTextStream err(&run.err);
+    run.status = PacoteTool().run(arguments, out, err);
+    return run;
+}
+
+QByteArray readAll(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Items of one lot: each entry is the unit price of an item (0: no proposal), quantity 2.
+QList<ProcessFileBuilder::Item> lot(qint64 number, const QList<double>& prices)
+{
+    QList<ProcessFileBuilder::Item> items;
+    for (qsizetype i = 0; i < prices.size(); ++i) {
+        ProcessFileBuilder::Item item;
+        item.lot = number;
+        item.lotDescription = QStringLiteral("LOTE %1").arg(number);
+        item.item = number * 100 + i + 1;
+        item.quantity = 2;
+        item.unitPrice = prices.at(i);
+        item.proposedQuantity = prices.at(i) > 0 ? 2 : 0;
+        item.total = prices.at(i) * item.proposedQuantity;
+        item.brand = prices.at(i) > 0 ? QStringLiteral("MARCA") : QString();
+        items.append(item);
+    }
+    return items;
+}
+
+} // namespace
+
+class TestVelqPacote : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void commands_data();
+    void commands();
+    void convertRoundTrip_data();
+    void convertRoundTrip();
+    void convertFailureKeepsTarget();
+    void dumpJsonValues();
+    void dumpCsvQuoting();
+    void relatorioWritesPdf();
+
+private:
+    QString path(QString text) const;
+    void generate(const QString& name, const ProcessFileBuilder::Header& header,
+                  const QList<QList<ProcessFileBuilder::Item>>& lots, PacketFormat format = PacketFormat::Binary);
+
+    QTemporaryDir m_dir;
+};
+
+QString TestVelqPacote::path(QString text) const
+{
+    text.replace(QStringLiteral("@shared"), QStringLiteral(SHARED_DIR));
+    text.replace(QStringLiteral("@tmp"), m_dir.path());
+    return text;
+}
+
+void TestVelqPacote::generate(const QString& name, const ProcessFileBuilder::Header& header,
+                              const QList<QList<ProcessFileBuilder::Item>>& lots, PacketFormat format)
+{
+    ProcessFileBuilder builder(header);
+    for (const auto& items : lots) {
+        for (const auto& item : items)
+            builder.addItem(item);
+    }
+    QString error;
+    QVERIFY2(builder.write(m_dir.filePath(name), format, &error), qPrintable(error));
+}
+
+void TestVelqPacote::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    Clock::setFixed(QDateTime(QDate(2026, 12, 17), QTime(14, 5, 9)));
+
+    ProcessFileBuilder::Header licitacao;
+    licitacao.supplierNumber = QStringLiteral("11222333000181");
+    licitacao.supplierName = QStringLiteral("FORNECEDOR DE TESTE LTDA");
+    generate(QStringLiteral("lotes.PRO"), licitacao,
+             {lot(1, {10, 20}), lot(2, {5, 0, 7}), lot(3, {0, 0}), lot(5, {0, 1}), lot(12, {3, 0}), lot(13, {1, 1})});
+    generate(QStringLiteral("lotes.xml"), licitacao, {lot(2, {5, 0})}, PacketFormat::Xml);
+
+    ProcessFileBuilder::Header cotacao;
+    cotacao.purpose = PR::Purpose::Cotacao;
+    cotacao.number = 1234567;
+    cotacao.tallyingCode = QStringLiteral("2");
+    cotacao.supplierNumber = QStringLiteral("52998224725");
+    cotacao.supplierName = QStringLiteral("MARIA DAS GRAÇAS");
+    generate(QStringLiteral("lote3.PRO"), cotacao, {lot(1, {1, 1}), lot(3, {0, 2, 0}), lot(4, {0})});
+
+    // Totals in cents, summed per lot and overall.
+    cotacao.tallyingCode = QStringLiteral("1");
+    auto cents = lot(1, {0.505, 10.125, 0.05, 0.15});
+    cents[0].total = 1.01;
+    cents[1].total = 20.25;
+    cents[2].total = 0.1;
+    cents[3].total = 0.2;
+    generate(QStringLiteral("centavos.PRO"), cotacao, {cents, lot(2, {617283.94, 0})});
+
+    // "4" means lot mode only in a bidding process.
+    cotacao.tallyingCode = QStringLiteral("4");
+    generate(QStringLiteral("cotacao4.PRO"), cotacao, {lot(7, {1, 0})});
+    generate(QStringLiteral("vazio.KRD"), cotacao, {});
+}
+
+void TestVelqPacote::cleanupTestCase()
+{
+    Clock::resetToSystem();
+}
+
+void TestVelqPacote::commands_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("out"); // fragments expected on standard output, in any order
+    QTest::addColumn<QStringList>("err"); // fragments expected on standard error
+
+    const QString processos = QStringLiteral("@shared/fixtures/processos/");
+    const QString propostas = QStringLiteral("@shared/fixtures/propostas/");
+    const QString invalidos = QStringLiteral("@shared/fixtures/invalidos/");
+    const QString conformance = QStringLiteral("@shared/conformance/");
+
+    // The tool and its arguments
+    QTest::newRow("no arguments") << QStringList {} << 2 << QStringList {} << QStringList {"Uso: velq-pacote COMANDO"};
+    QTest::newRow("--help") << QStringList {"--help"} << 0
+                            << QStringList {"Comandos:",
+                                            "info ARQUIVO",
+                                            "dump ARQUIVO [--csv]",
+                                            "convert ENTRADA SAIDA [--xml]",
+                                            "relatorio ARQUIVO SAIDA.pdf",
+                                            "Situação de saída: 0 sucesso"}
+                            << QStringList {};
+    QTest::newRow("command help") << QStringList {"check", "--help"} << 0
+                                  << QStringList {"Uso: velq-pacote check ARQUIVO", "--finalidade",
+                                                  "lotes propostos só em\n    parte"}
+                                  << QStringList {};
+    QTest::newRow("help COMMAND") << QStringList {"help", "dump"} << 0 << QStringList {"--csv", "base64"}
+                                  << QStringList {};
+    QTest::newRow("unknown command") << QStringList {"listar", "x"} << 2 << QStringList {}
+                                     << QStringList {"comando desconhecido: listar"};
+    QTest::newRow("unknown option") << QStringList {"info", "--tudo", "x"} << 2 << QStringList {}
+                                    << QStringList {"Opção desconhecida: --tudo", "Uso: velq-pacote info ARQUIVO"};
+    QTest::newRow("missing argument") << QStringList {"convert", "x"} << 2 << QStringList {}
+                                      << QStringList {"Faltam argumentos."};
+    QTest::newRow("extra argument") << QStringList {"info", "a", "b"} << 2 << QStringList {}
+                                    << QStringList {"Argumentos demais: b"};
+    QTest::newRow("option without value") << QStringList {"check", "x", "--finalidade"} << 2 << QStringList {}
+                                          << QStringList {"A opção --finalidade precisa de um valor."};
+    QTest::newRow("flag with a value") << QStringList {"dump", "--csv=sim", "x"} << 2 << QStringList {}
+                                       << QStringList {"A opção --csv não aceita valor."};
+
+    // info
+    QTest::newRow("info binary") << QStringList {"info", processos + "CP_000123_2026.KRD"} << 0
+                                 << QStringList {"Forma: binária",
+                                                 "Versão: 1.0",
+                                                 "Página de código: 1252",
+                                                 "Registros: 6",
+                                                 "Campos: 24",
+                                                 "NRO_LOTE",
+                                                 "bin.hex (Text)",
+                                                 "DES_PRODUTO              string",
+                                                 "WIDTH=100",
+                                                 "r8               8 bytes",
+                                                 "Parâmetros do pacote: 2",
+                                                 "DEFAULT_ORDER=12 14",
+                                                 "LCID=1046"}
+                                 << QStringList {};
+    QTest::newRow("info xml") << QStringList {"info", processos + "CP_000124_2026.KRD"} << 0
+                              << QStringList {"Forma: XML", "Registros: 5", "LCID=1046"} << QStringList {};
+    QTest::newRow("info change log") << QStringList {"info", propostas + "PL_000045_2026_12123123000199.PRO"} << 0
+                                     << QStringList {"Registros: 5", "Log de alterações: sim"}
+                                     << QStringList {};
+    QTest::newRow("info money and i2")
+        << QStringList {"info", processos + "PL_000046_2026.KRD"} << 0
+        << QStringList {"NRO_LOTE                 i2               2 bytes",
+                        "VLR_PROPOSTA             r8 (Money)       8 bytes; SUBTYPE=Money"}
+        << QStringList {};
+    QTest::newRow("info adt") << QStringList {"info", conformance + "extra/md7-adtdemo.cds"} << 0
+                              << QStringList {"Versão: 2.0", "ADT", "parte de"} << QStringList {};
+    QTest::newRow("info attributes") << QStringList {"info", conformance + "Embarcadero+RADStudio10.4Demos/orders.cds"}
+                                     << 0 << QStringList {"obrigatório", "r8 (Money)", "LCID=1033"} << QStringList {};
+    QTest::newRow("info missing file") << QStringList {"info", "@tmp/nao-existe.KRD"} << 2 << QStringList {}
+                                       << QStringList {"nao-existe.KRD"};
+    QTest::newRow("info truncated") << QStringList {"info", invalidos + "PL_000049_2026.KRD"} << 2 << QStringList {}
+                                    << QStringList {"PL_000049_2026.KRD", "byte"};
+
+    // dump
+    QTest::newRow("dump change log as current view")
+        << QStringList {"dump", propostas + "PL_000045_2026_12123123000199.PRO"} << 0
+        << QStringList {"\"VLR_TOTALPROPOSTA\":778.8", "\"DAT_ABERTURAPROP\":null",
+                        "\"DES_NOME\":\"COMERCIAL DE ALIMENTOS SAPUCAÍ LTDA\"",
+                        "\"DAT_ENTREGA\":\"2026-03-04T17:00:00\""}
+        << QStringList {};
+    QTest::newRow("dump damaged") << QStringList {"dump", "--csv", invalidos + "PL_000049_2026.KRD"} << 2
+                                  << QStringList {} << QStringList {"PL_000049_2026.KRD"};
+
+    // check: fixtures
+    QTest::newRow("check process, lot mode") << QStringList {"check", processos + "CP_000123_2026.KRD"} << 0
+                                             << QStringList {"Finalidade: Cotação de Preços",
+                                                             "Cotação: 000123/2026",
+                                                             "Fornecedor: nenhum",
+                                                             "Modo: por lote, relatório agrupado por lote",
+                                                             "Itens: 6 em 3 lotes",
+                                                             "0012",
+                                                             "Total das propostas: 0,00",
+                                                             "Nenhum problema encontrado."}
+                                             << QStringList {};
+    QTest::newRow("check tallying 5") << QStringList {"check", processos + "PL_000046_2026.KRD"} << 0
+                                      << QStringList {"Modo: por lote, relatório sem agrupamento por lote"}
+                                      << QStringList {};
+    QTest::newRow("check bidding process with tallying 2")
+        << QStringList {"check", processos + "PL_1234567_2026.KRD"} << 0
+        << QStringList {"Processo: 1234567/2026", "Modo: por item"} << QStringList {};
+    QTest::newRow("check partly proposed lot")
+        << QStringList {"check", propostas + "PL_000045_2026_12123123000199.PRO"} << 1
+        << QStringList {"Fornecedor: 12123123000199 (CNPJ) - COMERCIAL DE ALIMENTOS SAPUCAÍ LTDA",
+                        "Itens: 5 em 2 lotes, 3 com proposta, 2 sem proposta",
+                        "Total das propostas: 10.649,55",
+                        "Atenção! Existem itens no lote -0002- sem propostas e o encerramento não será realizado.",
+                        "Arquivo de propostas: PL_000045_2026_12123123000199.PRO",
+                        "Problemas encontrados: 1"}
+        << QStringList {};
+    QTest::newRow("check complete proposal")
+        << QStringList {"check", propostas + "CP_000124_2026_52998224725.PRO"} << 0
+        << QStringList {"Fornecedor: 52998224725 (CNPF)", "Modo: por item", "Total das propostas: 1.659,45",
+                        "Encerrar: grava o arquivo sem perguntar",
+                        "Arquivo de propostas: CP_000124_2026_52998224725.PRO"}
+        << QStringList {};
+    QTest::newRow("check item mode without proposals")
+        << QStringList {"check", processos + "CP_000124_2026.KRD"} << 0
+        << QStringList {"Encerrar: pergunta \"Atenção! Existem itens sem propostas. Confirma o encerramento?.\""}
+        << QStringList {};
+    QTest::newRow("check string quantity") << QStringList {"check", invalidos + "PL_000047_2026.KRD"} << 1
+                                           << QStringList {"QTD_PRODUTO", "Problemas encontrados: 1"} << QStringList {};
+    QTest::newRow("check missing purpose field")
+        << QStringList {"check", invalidos + "CP_000048_2026.KRD"} << 1
+        << QStringList {"Falta o campo NRO_COTACAO, da finalidade Cotação de Preços."} << QStringList {};
+    QTest::newRow("check supplier number with a path")
+        << QStringList {"check", invalidos + "CP_000124_2026_x.PRO"} << 1
+        << QStringList {"\"../../tmp/x\", deve conter apenas dígitos"} << QStringList {};
+    QTest::newRow("check damaged") << QStringList {"check", invalidos + "PL_000049_2026.KRD"} << 2 << QStringList {}
+                                   << QStringList {"PL_000049_2026.KRD"};
+    QTest::newRow("check nested table") << QStringList {"check", conformance + "Starina123+AllDelphiSource/CUSTTREE"}
+                                        << 2 << QStringList {} << QStringList {"velq-pacote: "};
+    QTest::newRow("check for the other purpose")
+        << QStringList {"check", processos + "CP_000123_2026.KRD", "--finalidade=licitacao"} << 1
+        << QStringList {"Finalidade: Processo Licitatório\n",
+                        "Falta o campo NRO_PROCESSO, da finalidade Processo Licitatório.",
+                        "Falta o campo DAT_ABERTURAPROP", "Modo: por item"}
+        << QStringList {};
+    QTest::newRow("check unknown purpose")
+        << QStringList {"check", processos + "CP_000123_2026.KRD", "--finalidade", "x"} << 2 << QStringList {}
+        << QStringList {"Finalidade desconhecida: \"x\""};
+
+    // check: generated files
+    QTest::newRow("check three partly proposed lots")
+        << QStringList {"check", "@tmp/lotes.PRO"} << 1
+        << QStringList {"Itens: 13 em 6 lotes",
+                        "Encerrar: recusado - Atenção! Existem itens nos lotes -0002-0005-0012- sem propostas e o "
+                        "encerramento não será realizado.",
+                        "Arquivo de propostas: PL_000045_2026_11222333000181.PRO"}
+        << QStringList {};
+    QTest::newRow("check partly proposed lot in xml") << QStringList {"check", "@tmp/lotes.xml"} << 1
+                                                      << QStringList {"no lote -0002- sem propostas"} << QStringList {};
+    QTest::newRow("check quotation lot mode") << QStringList {"check", "@tmp/lote3.PRO"} << 1
+                                              << QStringList {"Modo: por lote", "no lote -0003- sem propostas",
+                                                              "Arquivo de propostas: CP_1234567_2026_52998224725.PRO"}
+                                              << QStringList {};
+    QTest::newRow("check totals")
+        << QStringList {"check", "@tmp/centavos.PRO"} << 0
+        << QStringList {"0001       4             4             0                21,56",
+                        "Total das propostas: 1.234.589,44", "Encerrar: pergunta"}
+        << QStringList {};
+    QTest::newRow("check tallying 4 in a quotation")
+        << QStringList {"check", "@tmp/cotacao4.PRO"} << 0 << QStringList {"Modo: por item", "Encerrar: pergunta"}
+        << QStringList {};
+    QTest::newRow("check empty file") << QStringList {"check", "@tmp/vazio.KRD"} << 1
+                                      << QStringList {"O arquivo não tem nenhum registro."} << QStringList {};
+}
+
+void TestVelqPacote::commands()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QStringList, out);
+    QFETCH(QStringList, err);
+
+    for (QString& argument : arguments)
+        argument = path(argument);
+    const Run run = runTool(arguments);
+    QVERIFY2(run.status == status, qPrintable(QStringLiteral("status %1\n%2%3").arg(run.status).arg(run.out, run.err)));
+    for (const QString& fragment : out)
+        QVERIFY2(run.out.contains(fragment), qPrintable(fragment + QStringLiteral(" not in:\n") + run.out));
+    for (const QString& fragment : err)
+        QVERIFY2(run.err.contains(fragment), qPrintable(fragment + QStringLiteral(" not in:\n") + run.err));
+    if (err.isEmpty())
+        QCOMPARE(run.err, QString());
+}
+
+// Binary -> XML -> binary gives back the same bytes for clean packets, and the same records for every packet.
+void TestVelqPacote::convertRoundTrip_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("sameBytes");
+    QTest::newRow("process file") << "@shared/fixtures/processos/CP_000123_2026.KRD" << true;
+    QTest::newRow("money and i2") << "@shared/fixtures/processos/PL_000046_2026.KRD" << true;
+    QTest::newRow("nulls") << "@shared/conformance/Embarcadero+RADStudio10.4Demos/reservat.cds" << true;
+    QTest::newRow("change log") << "@shared/fixtures/propostas/PL_000045_2026_12123123000199.PRO" << false;
+    QTest::newRow("generated") << "@tmp/lotes.PRO" << true;
+}
+
+void TestVelqPacote::convertRoundTrip()
+{
+    QFETCH(QString, input);
+    QFETCH(bool, sameBytes);
+    input = path(input);
+    const QString xml = m_dir.filePath(QStringLiteral("convertido.xml"));
+    const QString binary = m_dir.filePath(QStringLiteral("convertido.cds"));
+
+    Run run = runTool({QStringLiteral("convert"), input, xml, QStringLiteral("--xml")});
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.out.contains(QStringLiteral("forma XML")));
+    QVERIFY(readAll(xml).startsWith("<?xml"));
+    run = runTool({QStringLiteral("convert"), xml, binary});
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.out.contains(QStringLiteral("forma binária")));
+    if (sameBytes)
+        QCOMPARE(readAll(binary), readAll(input));
+
+    const Run before = runTool({QStringLiteral("dump"), input});
+    const Run after = runTool({QStringLiteral("dump"), binary});
+    QCOMPARE(after.status, 0);
+    QCOMPARE(after.out, before.out);
+}
+
+void TestVelqPacote::convertFailureKeepsTarget()
+{
+    const QString target = m_dir.filePath(QStringLiteral("existente.KRD"));
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("conteúdo anterior");
+    }
+    // A damaged input: nothing is written.
+    Run run = runTool(
+        {QStringLiteral("convert"), path(QStringLiteral("@shared/fixtures/invalidos/PL_000049_2026.KRD")), target});
+    QCOMPARE(run.status, 2);
+    QCOMPARE(readAll(target), QByteArray("conteúdo anterior"));
+
+    // A folder that does not exist: the writer's error, exit status 2.
+    run = runTool({QStringLiteral("convert"), path(QStringLiteral("@shared/fixtures/processos/CP_000123_2026.KRD")),
+                   m_dir.filePath(QStringLiteral("nao/existe/saida.KRD"))});
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.contains(QStringLiteral("saida.KRD")), qPrintable(run.err));
+
+    // A good input replaces the file.
+    run = runTool(
+        {QStringLiteral("convert"), path(QStringLiteral("@shared/fixtures/processos/CP_000123_2026.KRD")), target});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(readAll(target), readAll(path(QStringLiteral("@shared/fixtures/processos/CP_000123_2026.KRD"))));
+}
+
+void TestVelqPacote::dumpJsonValues()
+{
+    const Run run = runTool(
+        {QStringLiteral("dump"), path(QStringLiteral("@shared/fixtures/propostas/CP_000124_2026_52998224725.PRO"))});
+    QCOMPARE(run.status, 0);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(run.out.toUtf8(), &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    const QJsonArray records = document.array();
+    QCOMPARE(records.size(), 5);
+    const QJsonObject first = records.at(0).toObject();
+    QCOMPARE(first.value(QStringLiteral("NRO_COTACAO")).toInteger(), 124);
+    QCOMPARE(first.value(QStringLiteral("DES_NOME")).toString(), QStringLiteral("MARIA DAS GRAÇAS PEREIRA"));
+    QCOMPARE(first.value(QStringLiteral("DAT_COTACAO")).toString(), QStringLiteral("2026-02-10T00:00:00"));
+    bool blanksKept = false;
+    for (const QJsonValue& record : records)
+        blanksKept |= record.toObject().value(QStringLiteral("DES_MARCA")).toString() == QStringLiteral(" Jocar ");
+    QVERIFY(blanksKept);
+
+    const Run empty = runTool({QStringLiteral("dump"), m_dir.filePath(QStringLiteral("vazio.KRD"))});
+    QCOMPARE(empty.out, QStringLiteral("[]\n"));
+}
+
+void TestVelqPacote::dumpCsvQuoting()
+{
+    const Run run = runTool({QStringLiteral("dump"), QStringLiteral("--csv"),
+                             path(QStringLiteral("@shared/fixtures/processos/PL_000045_2026.KRD"))});
+    QCOMPARE(run.status, 0);
+    const QStringList lines = run.out.split(u'\n');
+    QVERIFY(lines.constFirst().startsWith(QStringLiteral("DES_TIPOENTIDADE,DES_MUNICIPIO,NRO_CGC,ANO_EXERCICIO,")));
+    // The object memo holds a comma and a CR LF: it is quoted whole, line break included.
+    QVERIFY(
+        run.out.contains(QStringLiteral(",\"Registro de preços para futura e eventual aquisição de gêneros "
+                                        "alimentícios destinados à merenda escolar da rede municipal de ensino,\r\n")));
+    QVERIFY(run.out.contains(QStringLiteral(",PREGÃO PRESENCIAL,17,2026-03-04T17:00:00,2026-03-05T09:00:00,,")));
+}
+
+void TestVelqPacote::relatorioWritesPdf()
+{
+    const QString pdf = m_dir.filePath(QStringLiteral("relatorio.pdf"));
+    Run run = runTool({QStringLiteral("relatorio"),
+                       path(QStringLiteral("@shared/fixtures/propostas/PL_000045_2026_12123123000199.PRO")), pdf});
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    QVERIFY(readAll(pdf).startsWith("%PDF"));
+
+    run = runTool({QStringLiteral("relatorio"), path(QStringLiteral("@shared/fixtures/invalidos/PL_000049_2026.KRD")),
+                   m_dir.filePath(QStringLiteral("outro.pdf"))});
+    QCOMPARE(run.status, 2);
+    QVERIFY(run.err.contains(QStringLiteral("PL_000049_2026.KRD")));
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("outro.pdf"))));
+}
+
+QTEST_MAIN(TestVelqPacote)
+#include "tst_velqpacote.moc"
