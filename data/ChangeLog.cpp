@@ -46,6 +46,34 @@ bool resolveChangeLog(DataPacket& packet, const std::vector<quint8>& rowStates, 
         }
     }
 
+    // Versions are found once per row and remembered, so that many rows ending in one long chain cost
+    // no more than the chain itself.
+    std::vector<int> latest(size_t(rows) + 1, 0);  // 0 not yet known, -1 being followed
+    std::vector<int> path;
+    const auto latestVersion = [&](int start) {
+        path.clear();
+        int v = start;
+        int result;
+        for (;;) {
+            if (latest[size_t(v)] > 0) {
+                result = latest[size_t(v)];
+                break;
+            }
+            if (latest[size_t(v)] < 0)
+                return -1;
+            latest[size_t(v)] = -1;
+            path.push_back(v);
+            if (replacedBy[size_t(v)] == 0) {
+                result = v;
+                break;
+            }
+            v = replacedBy[size_t(v)];
+        }
+        for (int p : path)
+            latest[size_t(p)] = result;
+        return result;
+    };
+
     std::vector<int> visible;
     visible.reserve(size_t(rows));
     bool identity = true;
@@ -62,15 +90,12 @@ bool resolveChangeLog(DataPacket& packet, const std::vector<quint8>& rowStates, 
             identity = false;
             continue;
         }
-        int v = r;
-        for (int steps = 0; replacedBy[size_t(v)] != 0; ++steps) {
-            if (steps > rows) {
-                error = QCoreApplication::translate("PacketReader",
-                                                    "o registro de alterações (CHANGE_LOG) forma um ciclo na linha %1.")
-                            .arg(r);
-                return false;
-            }
-            v = replacedBy[size_t(v)];
+        const int v = latestVersion(r);
+        if (v < 0) {
+            error = QCoreApplication::translate("PacketReader",
+                                                "o registro de alterações (CHANGE_LOG) forma um ciclo na linha %1.")
+                        .arg(r);
+            return false;
         }
         if (deleted[size_t(v)] || (rowStates[size_t(v - 1)] & stateDeleted)) {
             identity = false;
@@ -102,21 +127,42 @@ bool resolveChangeLog(DataPacket& packet, const std::vector<quint8>& rowStates, 
     }
     current.setLayout(sizes);
     current.reserve(qsizetype(visible.size()), 0);
-    for (int v : visible) {
-        const int row = current.appendRow();
-        for (int c = 0; c < stored.columnCount(); ++c) {
-            if (stored.column(c).pseudo)
-                continue;
-            // "Not changed" takes the value of the version replaced, back along the chain.
-            int source = v;
-            int steps = 0;
-            while (logParam && stored.status(source - 1, c) == RecordStore::Status::Blank
-                   && replaces[size_t(source)] != 0 && steps++ <= rows)
-                source = replaces[size_t(source)];
-            if (stored.status(source - 1, c) == RecordStore::Status::Blank)
-                current.setStatus(row, c, logParam ? RecordStore::Status::Null : RecordStore::Status::Blank);
+    for (size_t i = 0; i < visible.size(); ++i)
+        current.appendRow();
+    // For each column, the row holding the value that a "not changed" status stands for, found once per row.
+    std::vector<int> source(size_t(rows) + 1);
+    for (int c = 0; c < stored.columnCount(); ++c) {
+        if (stored.column(c).pseudo)
+            continue;
+        std::fill(source.begin(), source.end(), 0);
+        const auto sourceOf = [&](int start) {
+            path.clear();
+            int v = start;
+            int result = 0;
+            for (int steps = 0; steps <= rows; ++steps) {
+                if (source[size_t(v)] != 0) {
+                    result = source[size_t(v)];
+                    break;
+                }
+                path.push_back(v);
+                if (stored.status(v - 1, c) != RecordStore::Status::Blank || !logParam || replaces[size_t(v)] == 0) {
+                    result = v;
+                    break;
+                }
+                v = replaces[size_t(v)];
+            }
+            if (result == 0)
+                result = start;  // "not changed" versions in a loop: there is no value to find
+            for (int p : path)
+                source[size_t(p)] = result;
+            return result;
+        };
+        for (size_t i = 0; i < visible.size(); ++i) {
+            const int from = sourceOf(visible[i]);
+            if (stored.status(from - 1, c) == RecordStore::Status::Blank)
+                current.setStatus(int(i), c, logParam ? RecordStore::Status::Null : RecordStore::Status::Blank);
             else
-                current.copyValue(row, c, stored, source - 1);
+                current.copyValue(int(i), c, stored, from - 1);
         }
     }
     current.squeeze();

@@ -1,6 +1,8 @@
 #include "data/PacketValue.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -42,7 +44,9 @@ QDate dateFromDayNumber(qint32 day)
 
 qint32 dayNumberFromDate(QDate date)
 {
-    return qint32(date.toJulianDay() - julianDayOfDayZero);
+    if (!date.isValid())
+        return 0;
+    return qint32(std::clamp<qint64>(date.toJulianDay() - julianDayOfDayZero, INT32_MIN, INT32_MAX));
 }
 
 QDateTime dateTimeFromMs(double ms)
@@ -64,8 +68,10 @@ QDateTime dateTimeFromMs(double ms)
 
 double msFromDateTime(const QDateTime& value)
 {
+    if (!value.isValid())
+        return 0;
     const QDateTime utc = value.timeSpec() == Qt::UTC ? value : QDateTime(value.date(), value.time(), Qt::UTC);
-    const qint64 day = utc.date().toJulianDay() - julianDayOfDayZero;
+    const qint64 day = dayNumberFromDate(utc.date());
     return double(day * msPerDay + utc.time().msecsSinceStartOfDay());
 }
 

@@ -4,6 +4,7 @@
 #include "data/PacketReader.h"
 #include "data/PacketWriter.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 // Broken and hostile input: every case ends in a Portuguese message naming the file and the place,
@@ -20,6 +21,7 @@ private slots:
     void brokenXml_data();
     void brokenXml();
     void xmlRecordsBoundedByInput();
+    void changeLogChainsFollowedOnce();
     void writeFailsPartWay_data();
     void writeFailsPartWay();
     void valueTooLongForItsField();
@@ -260,6 +262,29 @@ void TestPacketMalformed::xmlRecordsBoundedByInput()
         rows += "<ROW/>";
     const QString message = readError(xmlPacket(fields, rows));
     QVERIFY2(message.contains(u"registros demais para o tamanho do arquivo."), qPrintable(message));
+}
+
+// 30,000 rows all replaced by the head of one 30,000-row chain: following the chain once per row would
+// take a billion steps; the reader must finish at once.
+void TestPacketMalformed::changeLogChainsFollowedOnce()
+{
+    constexpr quint32 half = 30000;
+    PacketBytes bytes;
+    bytes.header(1, 2 * half).field("V", 4, 1).u16(1).name("CHANGE_LOG").u16(4).u16(0x82).u32(3 * (2 * half - 1));
+    for (quint32 b = 1; b < half; ++b)
+        bytes.u32(half).u32(b).u32(8);
+    for (quint32 k = half; k < 2 * half; ++k)
+        bytes.u32(k + 1).u32(k).u32(8);
+    for (quint32 r = 1; r <= 2 * half; ++r)
+        bytes.u8(r < 2 * half ? 1 : 8).u8(0).u32(r);
+    QElapsedTimer timer;
+    timer.start();
+    PacketReader reader;
+    DataPacket packet;
+    QVERIFY2(reader.read(bytes.bytes(), packet, name), qPrintable(reader.errorString()));
+    QVERIFY(timer.elapsed() < 20000);
+    QCOMPARE(packet.records().rowCount(), int(half - 1));
+    QCOMPARE(packet.value(0, 0).toLongLong(), qint64(2 * half));
 }
 
 void TestPacketMalformed::writeFailsPartWay_data()
