@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <clocale>
+#include <cmath>
 
 class TestNumberFormat : public QObject
 {
@@ -12,6 +13,7 @@ class TestNumberFormat : public QObject
 private slots:
     void formatFloat_data();
     void formatFloat();
+    void formatFloatRoundsThroughEighteenDigits();
     void formatFloatIgnoresMachineLocale();
     void floatToStr_data();
     void floatToStr();
@@ -74,6 +76,23 @@ void TestNumberFormat::formatFloat()
     QFETCH(double, value);
     QFETCH(QString, expected);
     QCOMPARE(::formatFloat(pattern, value), expected);
+}
+
+void TestNumberFormat::formatFloatRoundsThroughEighteenDigits()
+{
+    const QString pattern = QStringLiteral("0.00");
+    // An exact half goes away from zero.
+    QCOMPARE(::formatFloat(pattern, 0.125L), QStringLiteral("0,13"));
+    QCOMPARE(::formatFloat(pattern, -0.125L), QStringLiteral("-0,13"));
+    // Two steps of extended precision below the half: 0,124999999999999999986 has 18 significant
+    // digits 0,125000000000000000, a half again, so it rounds up too.
+    const long double belowHalf = std::nextafter(std::nextafter(0.125L, 0.0L), 0.0L);
+    QVERIFY(belowHalf < 0.125L);
+    QCOMPARE(::formatFloat(pattern, belowHalf), QStringLiteral("0,13"));
+    // Far enough below to show within 18 digits: it rounds down.
+    QCOMPARE(::formatFloat(pattern, 0.12499999999999999L), QStringLiteral("0,12"));
+    // 18 significant digits survive intact.
+    QCOMPARE(::formatFloat(QStringLiteral("0.0000"), 12345678901234.5678L), QStringLiteral("12345678901234,5678"));
 }
 
 void TestNumberFormat::formatFloatIgnoresMachineLocale()
