@@ -386,6 +386,35 @@ private slots:
         QCOMPARE(texts(document, "QRS_Pagina").constLast(), QStringLiteral("Página: %1").arg(document.pageCount()));
     }
 
+    void paintsWhereTheModelSays()
+    {
+        const ReportDocument document
+            = runReport(Purpose::Cotacao, QStringLiteral("1"), {ProcessFixture::item(1, 1, 1, 2)});
+        const int dpi = 150;
+        const QImage image = ReportPainter::pageImage(document, 0, dpi);
+        QCOMPARE(image.size(), QSize(qRound(215.9 / 25.4 * dpi), qRound(279.4 / 25.4 * dpi)));
+        const auto px = [&](double mm) { return qRound(mm / 25.4 * dpi); };
+        const auto darkIn = [&](const QRectF& mm) {
+            int dark = 0;
+            for (int y = px(mm.top()); y <= std::min(px(mm.bottom()), image.height() - 1); ++y) {
+                for (int x = px(mm.left()); x <= std::min(px(mm.right()), image.width() - 1); ++x) {
+                    dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+                }
+            }
+            return dark;
+        };
+        const ReportPage& page = document.pages.front();
+        // The line under the page header runs across the whole band; the margins stay blank.
+        const QRectF line = page.findItem("QRH_Cabecalho1")->rect;
+        QVERIFY(darkIn(QRectF(line.left() + 1, line.top(), 1, line.height())) > 0);
+        QVERIFY(darkIn(QRectF(line.right() - 2, line.top(), 1, line.height())) > 0);
+        QVERIFY(darkIn(page.findItem("QRL_Titulo1")->rect) > 0);
+        QCOMPARE(darkIn(QRectF(0, 0, 215.9, 9.5)), 0);
+        QCOMPARE(darkIn(QRectF(0, 0, 9.5, 279.4)), 0);
+        const PlacedBand& last = page.bands.back();
+        QCOMPARE(darkIn(QRectF(0, last.top + last.height + 1, 215.9, 279.4 - last.top - last.height - 2)), 0);
+    }
+
     void processDataSetIsLeftAsItWas()
     {
         auto processo = ProcessFixture::make(Purpose::Cotacao, QStringLiteral("2"), twoLots());
