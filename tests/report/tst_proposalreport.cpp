@@ -9,7 +9,8 @@
 #include "data/ClientDataSet.h"
 #include "platform/Clock.h"
 
-#include <QRegularExpression>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -563,6 +564,19 @@ private slots:
             QCOMPARE(report.errorString(), message);
         }
         QVERIFY(!QFile::exists(pdf));
+    }
+
+    void unwritablePdfIsReported()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("saida.pdf");
+        QVERIFY(QDir().mkpath(folder));
+        ProposalFileReport report;
+        QVERIFY(
+            !report.writePdf(QStringLiteral(SHARED_DIR "/fixtures/propostas/CP_000124_2026_52998224725.PRO"), folder));
+        QVERIFY2(report.errorString().startsWith(QStringLiteral("Não foi possível gravar o arquivo %1").arg(folder)),
+                 qPrintable(report.errorString()));
+        QVERIFY(QFileInfo(folder).isDir());
     }
 
     void pdfFromFile()
