@@ -48,7 +48,7 @@ bool resolveChangeLog(DataPacket& packet, const std::vector<quint8>& rowStates, 
 
     // Versions are found once per row and remembered, so that many rows ending in one long chain cost
     // no more than the chain itself.
-    std::vector<int> latest(size_t(rows) + 1, 0);  // 0 not yet known, -1 being followed
+    std::vector<int> latest(size_t(rows) + 1, 0); // 0 not yet known, -1 being followed
     std::vector<int> path;
     const auto latestVersion = [&](int start) {
         path.clear();
@@ -152,7 +152,7 @@ bool resolveChangeLog(DataPacket& packet, const std::vector<quint8>& rowStates, 
                 v = replaces[size_t(v)];
             }
             if (result == 0)
-                result = start;  // "not changed" versions in a loop: there is no value to find
+                result = start; // "not changed" versions in a loop: there is no value to find
             for (int p : path)
                 source[size_t(p)] = result;
             return result;

@@ -2,14 +2,14 @@
 
 #include "data/Field.h"
 
-class DataPacket;
-
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <vector>
+
+class DataPacket;
 
 enum class PacketFormat
 {

@@ -25,6 +25,10 @@ private slots:
     void changeLogView_data();
     void changeLogView();
     void nestedTableRefused();
+    void adtChildrenAreOrdinaryFields();
+    void xmlText_data();
+    void xmlText();
+    void unicodeTextOutsideTheCodePage();
     void sharedFixtures_data();
     void sharedFixtures();
 };
@@ -277,6 +281,97 @@ void TestPacketConformance::nestedTableRefused()
         QVERIFY(e.message().contains(u"CUSTTREE"));
     }
     QVERIFY(!dataSet.isActive());
+}
+
+void TestPacketConformance::adtChildrenAreOrdinaryFields()
+{
+    ClientDataSet dataSet;
+    dataSet.loadFromFile(sharedPath(QStringLiteral("conformance/extra/md7-adtdemo.cds")));
+    QStringList names;
+    for (const auto& field : dataSet.fields())
+        names.append(field->fieldName());
+    QCOMPARE(names, (QStringList {"ID", "LastName", "FirstName"}));
+    QCOMPARE(dataSet.packet().fields()[1].xmlType(), QStringLiteral("ADT"));
+    QCOMPARE(dataSet.packet().fields()[2].parent, 1);
+    // DEFAULT_ORDER 3 counts the ADT descriptor: it orders by its first child.
+    QStringList order;
+    for (dataSet.first(); !dataSet.eof(); dataSet.next())
+        order.append(dataSet.fieldByName(QStringLiteral("LastName")).asString());
+    QStringList sorted = order;
+    sorted.sort();
+    QCOMPARE(order, sorted);
+    QVERIFY(dataSet.locate(QStringLiteral("ID"), 1));
+    QVERIFY(dataSet.fieldByName(QStringLiteral("LastName")).asString().contains(QChar(0xF9))); // byte F9, no LCID
+}
+
+void TestPacketConformance::xmlText_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("stored"); // the bytes a binary file gets
+    const auto packet = [](const QByteArray& declaration, const QByteArray& lcid, const QByteArray& value) {
+        return "<?xml version=\"1.0\"" + declaration
+            + " standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA>"
+              "<FIELDS><FIELD attrname=\"S\" fieldtype=\"string\" WIDTH=\"20\"/></FIELDS><PARAMS LCID=\""
+            + lcid + "\"/></METADATA><ROWDATA><ROW S=\"" + value + "\"/></ROWDATA></DATAPACKET>";
+    };
+    QTest::newRow("raw Windows-1252") << packet("", "1046", "S\xE3o Jo\xE3o") << u"São João"_qs
+                                      << QByteArray("S\xE3o Jo\xE3o");
+    QTest::newRow("UTF-8 declared") << packet(" encoding=\"UTF-8\"", "1046", "S\xC3\xA3o Jo\xC3\xA3o") << u"São João"_qs
+                                    << QByteArray("S\xE3o Jo\xE3o");
+    QTest::newRow("character reference") << packet("", "1046", "S&#227;o &amp; &#x4A;o&#xE3;o") << u"São & João"_qs
+                                         << QByteArray("S\xE3o & Jo\xE3o");
+    QTest::newRow("byte 1252 leaves undefined")
+        << packet("", "1046", "a\x81\x9D") << u"a\u0081\u009D"_qs << QByteArray("a\x81\x9D");
+    QTest::newRow("Cyrillic code page from LCID 1049")
+        << packet("", "1049", "\xCC\xEE\xF1\xEA\xE2\xE0") << u"Москва"_qs << QByteArray("\xCC\xEE\xF1\xEA\xE2\xE0");
+    QTest::newRow("line breaks kept as references")
+        << packet("", "1046", "a&#013;&#010;b\nc") << u"a\r\nb c"_qs << QByteArray("a\r\nb c");
+    QString utf16 = QString::fromUtf8(packet(" encoding=\"UTF-16\"", "1046", "S\xC3\xA3o"));
+    QTest::newRow("UTF-16 with byte order mark")
+        << QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2)
+        << u"São"_qs << QByteArray("S\xE3o");
+}
+
+// XML text arrives in the packet's code page whatever the document's encoding, and the bytes a binary
+// file keeps are those of that code page.
+void TestPacketConformance::xmlText()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, stored);
+    PacketReader reader;
+    DataPacket packet;
+    QVERIFY2(reader.read(xml, packet, QStringLiteral("t.xml")), qPrintable(reader.errorString()));
+    QCOMPARE(packet.value(0, 0).toString(), text);
+    QCOMPARE(packet.records().bytes(0, 0).toByteArray(), stored);
+    QByteArray binary;
+    QVERIFY(PacketWriter().write(binary, packet, PacketFormat::Binary));
+    DataPacket again;
+    QVERIFY(reader.read(binary, again, QStringLiteral("t.cds")));
+    QCOMPARE(again.value(0, 0).toString(), text);
+}
+
+// Unicode text that the code page cannot hold makes the XML form UTF-8, so that nothing is lost.
+void TestPacketConformance::unicodeTextOutsideTheCodePage()
+{
+    DataPacket packet;
+    packet.setParams({PacketParam::fromInt("LCID", 1046)});
+    packet.setFields({DataPacket::makeField(QStringLiteral("NOME"), FieldType::WideString, 20, 1252)});
+    const QString name = QStringLiteral("Łódź – São");
+    const int row = packet.records().appendRow();
+    packet.records().setBytes(row, 0, QByteArrayView(reinterpret_cast<const char*>(name.utf16()), name.size() * 2));
+    for (const PacketFormat format : {PacketFormat::Xml, PacketFormat::Binary}) {
+        QByteArray bytes;
+        QVERIFY(PacketWriter().write(bytes, packet, format));
+        if (format == PacketFormat::Xml)
+            QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>  <DATAPACKET"));
+        PacketReader reader;
+        DataPacket reread;
+        QVERIFY2(reader.read(bytes, reread, QStringLiteral("u")), qPrintable(reader.errorString()));
+        QCOMPARE(reread.value(0, 0).toString(), name);
+        QCOMPARE(reread.fields()[0].xmlType(), QStringLiteral("string.uni"));
+    }
 }
 
 void TestPacketConformance::sharedFixtures_data()
