@@ -8,10 +8,11 @@ class BandReport;
 class TextMeasure;
 
 // Runs a BandReport over its dataset and lays the bands out on pages; paints nothing.
-// Moves the dataset and calls the report's and the bands' BeforePrint handlers, in print order.
-// A band that does not fit in what is left of a page goes to the next one, under that page's
-// page header and column header; a band taller than a whole page is split between the lines of
-// its stretching elements.
+// Moves the dataset and calls the report's BeforePrint, then each band's, in print order (the
+// handlers of a band and its children run before that chain is placed). A band that does not fit
+// in what is left of a page goes to the next one, under that page's page header and column
+// header, and takes its child bands along when they fit there together; a band taller than a
+// whole page is split between the lines of its stretching elements.
 class ReportLayout
 {
 public:
