@@ -1,14 +1,18 @@
 #include "platform/DBGrid.h"
 
 #include "data/ClientDataSet.h"
+#include "platform/Application.h"
 #include "platform/FocusEvents.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QScopedValueRollback>
+
+Q_LOGGING_CATEGORY(lcDBGrid, "propostas.dbgrid")
 
 namespace {
 
@@ -177,13 +181,25 @@ void DBGrid::paintCell(QPainter* painter, const QRect& rect, const QModelIndex& 
     const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
     painter->fillRect(rect, palette().brush(group, selected ? QPalette::Highlight : QPalette::Base));
     defaultDrawColumnCell(cell);
-    emit drawColumnCell(cell);
+    // A message box from inside a paint would be painted over and over; the cell keeps its default drawing.
+    try {
+        emit drawColumnCell(cell);
+    } catch (const std::exception& error) {
+        qCWarning(lcDBGrid) << "drawColumnCell:" << error.what();
+    }
 }
 
 void DBGrid::keyPressEvent(QKeyEvent* event)
 {
     int key = event->key();
-    emit keyDown(key, event->modifiers());
+    try {
+        emit keyDown(key, event->modifiers());
+    } catch (const std::exception& error) {
+        // The handler failed: the grid does not act on the key either.
+        event->accept();
+        Application::showException(error);
+        return;
+    }
     if (key == 0) {
         event->accept();
         return;
@@ -224,10 +240,12 @@ void DBGrid::onApplicationFocusChanged(QWidget*, QWidget* now)
 void DBGrid::setEntered(bool entered)
 {
     m_entered = entered;
-    if (entered)
-        emit this->entered();
-    else
-        emit exited();
+    Application::guarded([this, entered] {
+        if (entered)
+            emit this->entered();
+        else
+            emit exited();
+    })();
 }
 
 void DBGrid::changeEvent(QEvent* event)
@@ -243,8 +261,9 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
     if (!current.isValid())
         return;
     m_currentColumn = current.column();
+    // The dataset's scroll handlers run here, inside the view's own frames.
     if (!m_followingDataSet)
-        m_model->moveToRow(current.row());
+        Application::guarded([this, row = current.row()] { m_model->moveToRow(row); })();
 }
 
 QModelIndex DBGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)

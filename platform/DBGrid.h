@@ -20,6 +20,9 @@ class QPainter;
 //  - keyDown: before the grid acts on a key; setting key to 0 swallows it.
 //  - entered / exited: the focus came in from, or went to, another control of the same window. Focus lost to
 //    a dialog or popup (and regained from it) fires neither.
+// An exception from a handler (keyDown, entered, exited, or the dataset's afterScroll run by a move in the grid)
+// is shown by the standard exception display at the grid's boundary; a key whose handler failed is not acted on.
+// One from drawColumnCell is only logged: the cell keeps its default drawing.
 class DBGrid : public QTableView
 {
     Q_OBJECT

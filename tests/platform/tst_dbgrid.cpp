@@ -1,10 +1,12 @@
 #include "data/ClientDataSet.h"
+#include "data/DataSetError.h"
 #include "platform/DBGrid.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
@@ -77,6 +79,7 @@ private slots:
     void windowSwitchesAreNoEnterOrExit_data();
     void windowSwitchesAreNoEnterOrExit();
     void focusMovedBehindADialogCountsWhenItReturns();
+    void handlerExceptionsStopAtTheGrid();
 
 private:
     void runModal(std::function<void()> whileOpen);
@@ -462,6 +465,42 @@ void TestDBGrid::focusMovedBehindADialogCountsWhenItReturns()
     m_window->activateWindow();
     QTRY_VERIFY(m_grid->hasFocus());
     QCOMPARE(m_log, (QStringList {"enter", "exit", "enter"}));
+}
+
+void TestDBGrid::handlerExceptionsStopAtTheGrid()
+{
+    QStringList shown;
+    auto answerTheBox = [&shown] {
+        QTimer::singleShot(0, [&shown] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            shown << box->text();
+            box->accept();
+        });
+    };
+    connect(m_grid, &DBGrid::keyDown, this, [](int& key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Down)
+            throw DataSetError(QStringLiteral("Field 'NRO_LOTE' not found"));
+    });
+    connect(m_dataSet.get(), &ClientDataSet::afterScroll, this, [this] {
+        if (m_dataSet->recNo() == 3)
+            throw DataSetError(QStringLiteral("Dataset not in edit or insert mode"));
+    });
+    m_grid->setFocus(Qt::TabFocusReason);
+
+    // A key whose handler failed is not acted on.
+    answerTheBox();
+    QTest::keyClick(m_grid, Qt::Key_Down);
+    QCOMPARE(shown, QStringList {"Field 'NRO_LOTE' not found."});
+    QCOMPARE(m_dataSet->recNo(), 1);
+
+    // A failing scroll handler: the record has moved and the grid is on it.
+    answerTheBox();
+    QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, cellCentre(2, ColLote));
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.last(), QStringLiteral("Dataset not in edit or insert mode."));
+    QCOMPARE(m_dataSet->recNo(), 3);
+    QCOMPARE(m_grid->currentIndex().row(), 2);
 }
 
 QTEST_MAIN(TestDBGrid)
