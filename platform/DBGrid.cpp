@@ -113,7 +113,14 @@ DBGrid::DBGrid(QWidget* parent)
     connect(qApp, &QApplication::focusChanged, this, &DBGrid::onApplicationFocusChanged);
 }
 
-DBGrid::~DBGrid() = default;
+DBGrid::~DBGrid()
+{
+    // The base classes' destructors still move the focus and delete the model and the title row; none of that
+    // may reach this part of the object any more.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(m_model, nullptr, this, nullptr);
+    disconnect(horizontalHeader(), nullptr, this, nullptr);
+}
 
 void DBGrid::setDataSet(ClientDataSet* dataSet)
 {

@@ -417,6 +417,12 @@ void TestDBGrid::enterAndExitFollowTheFocus()
     m_grid->setFocus(Qt::BacktabFocusReason);
     m_edit->setFocus(Qt::OtherFocusReason);
     QCOMPARE(m_log, (QStringList {"enter", "scroll 3", "exit", "enter", "exit"}));
+
+    // Destroyed while it has the focus: the focus moves on without reaching the half-destroyed grid.
+    m_grid->setFocus(Qt::OtherFocusReason);
+    delete m_grid;
+    m_grid = nullptr;
+    QCOMPARE(m_log.last(), QStringLiteral("enter"));
 }
 
 void TestDBGrid::windowSwitchesAreNoEnterOrExit_data()
