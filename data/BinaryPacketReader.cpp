@@ -194,12 +194,12 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
 
     rowStates.resize(rowCount);
     for (quint32 r = 0; r < rowCount; ++r) {
-        const qint64 rowStart = m_in.offset();
         if (!m_in.ensure(1 + bitmapBytes))
             return truncated(tr("o registro %1").arg(r + 1));
         rowStates[r] = quint8(*m_in.pos());
         uchar* row = store.appendRawRow();
-        std::memcpy(row, m_in.pos() + 1, size_t(bitmapBytes));
+        if (bitmapBytes > 0) // a packet may have no fields at all
+            std::memcpy(row, m_in.pos() + 1, size_t(bitmapBytes));
         m_in.advance(1 + bitmapBytes);
         const int rowIndex = int(r);
         for (int c = 0; c < columns; ++c) {
@@ -238,7 +238,6 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
             m_in.advance(prefix + length);
             row = store.rowData(rowIndex);
         }
-        Q_UNUSED(rowStart);
     }
     return true;
 }

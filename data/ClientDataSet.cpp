@@ -15,12 +15,12 @@
 
 namespace {
 
-// The numeric value of a cell of a numeric, date or time field, for ordering and filtering.
+// The numeric value of a cell of a numeric, date or time field, for ordering, filtering and locating.
 long double numericOf(const DataPacket& packet, int row, int column)
 {
     const PacketField& f = packet.fields()[column];
     const uchar* p = packet.records().fixedValue(row, column);
-    switch (f.fieldType()) {
+    switch (packet.fieldType(column)) {
     case FieldType::Float:
     case FieldType::Currency:
     case FieldType::DateTime: {
@@ -33,11 +33,27 @@ long double numericOf(const DataPacket& packet, int row, int column)
         std::memcpy(&v, p, 4);
         return v;
     }
-    case FieldType::Bcd:
-    case FieldType::FmtBcd:
-        return packet.value(row, column).toString().toDouble();
+    case FieldType::ShortInt:
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+    case FieldType::LargeInt:
+    case FieldType::Byte:
+    case FieldType::Word:
+    case FieldType::LongWord:
+    case FieldType::Boolean:
+    case FieldType::Date:
+    case FieldType::Time: {
+        quint64 raw = 0;
+        std::memcpy(&raw, p, size_t(f.size));
+        if (f.code() == PacketType::Int || f.code() == PacketType::Date || f.code() == PacketType::Time) {
+            const int shift = 64 - 8 * f.size;
+            return static_cast<long double>(static_cast<qint64>(raw << shift) >> shift);
+        }
+        return static_cast<long double>(raw);
+    }
     default:
-        return packet.value(row, column).toLongLong();
+        return packet.value(row, column).toString().toDouble();
     }
 }
 
@@ -120,7 +136,7 @@ ClientDataSet::Private::Filter ClientDataSet::Private::parseFilter(const QString
     if (filter.column < 0)
         throw DataSetError(tr("Campo \"%1\" não encontrado.").arg(match.captured(1)));
     QString value = match.captured(2);
-    const FieldType type = packet.fields()[filter.column].fieldType();
+    const FieldType type = packet.fieldType(filter.column);
     const bool quoted = value.size() >= 2 && value.startsWith(u'\'') && value.endsWith(u'\'');
     if (quoted) {
         value = value.mid(1, value.size() - 2);
@@ -163,7 +179,7 @@ bool ClientDataSet::Private::matchesFilter(int row) const
     if (store.isNull(row, filter.column))
         return false;
     if (filter.isNumber) {
-        if (packet.fields()[filter.column].fieldType() == FieldType::Boolean)
+        if (packet.fieldType(filter.column) == FieldType::Boolean)
             return (numericOf(packet, row, filter.column) != 0) == (filter.number != 0);
         return numericOf(packet, row, filter.column) == filter.number;
     }
@@ -171,6 +187,22 @@ bool ClientDataSet::Private::matchesFilter(int row) const
     const QByteArrayView value
         = c.arena ? store.bytes(row, filter.column) : QByteArrayView(store.fixedValue(row, filter.column), c.size);
     return value == filter.bytes;
+}
+
+bool ClientDataSet::Private::changedSince(const uchar* before, int row, int c) const
+{
+    const RecordStore& store = packet.records();
+    const int shift = (c & 3) * 2;
+    const int oldStatus = (before[c >> 2] >> shift) & 3;
+    if (oldStatus != int(store.status(row, c)))
+        return true;
+    if (oldStatus != int(RecordStore::Status::Value))
+        return false;
+    const RecordStore::Column& column = store.column(c);
+    const uchar* oldSlot = before + column.slotOffset;
+    if (column.arena)
+        return store.arenaBytes(oldSlot) != store.bytes(row, c);
+    return std::memcmp(oldSlot, store.fixedValue(row, c), size_t(column.size)) != 0;
 }
 
 bool ClientDataSet::Private::lessThan(int a, int b) const
@@ -184,7 +216,7 @@ bool ClientDataSet::Private::lessThan(int a, int b) const
                 return nullA; // nulls first, as the engine orders them
             continue;
         }
-        const FieldType type = packet.fields()[c].fieldType();
+        const FieldType type = packet.fieldType(c);
         if (isNumericKind(type) || type == FieldType::Bcd || type == FieldType::FmtBcd) {
             const long double x = numericOf(packet, a, c);
             const long double y = numericOf(packet, b, c);
@@ -573,7 +605,23 @@ bool ClientDataSet::locate(const QString& fieldName, const QVariant& value)
     Field& field = fieldByName(fieldName);
     const int c = d->columnOfField[size_t(field.index())];
     const FieldType type = field.dataType();
-    for (size_t i = 0; i < d->view.size(); ++i) {
+    size_t from = 0;
+    bool ordered = false;
+    if (!d->indexColumns.empty() && d->indexColumns.front() == c && isNumericKind(type) && type != FieldType::Date
+        && type != FieldType::DateTime && type != FieldType::Time) {
+        // The view is ordered on this field: start at the first record not below the value.
+        bool ok = false;
+        const long double wanted = value.toDouble(&ok);
+        if (ok && value.isValid() && !value.isNull()) {
+            const RecordStore& store = d->packet.records();
+            const auto it = std::partition_point(d->view.begin(), d->view.end(), [&](int r) {
+                return store.isNull(r, c) || numericOf(d->packet, r, c) < wanted;
+            });
+            from = size_t(it - d->view.begin());
+            ordered = true;
+        }
+    }
+    for (size_t i = from; i < d->view.size(); ++i) {
         const int row = d->view[i];
         bool match;
         if (d->packet.records().isNull(row, c)) {
@@ -590,6 +638,8 @@ bool ClientDataSet::locate(const QString& fieldName, const QVariant& value)
         } else {
             match = d->packet.value(row, c).toString() == value.toString();
         }
+        if (!match && ordered)
+            break;
         if (match) {
             d->current = int(i);
             d->eof = false;
@@ -633,32 +683,50 @@ void ClientDataSet::post()
         return;
     const int row = d->editRow;
     const bool inserted = d->state == State::Insert;
+    std::vector<uchar> before;
+    before.swap(d->backup);
     d->state = State::Browse;
     d->editRow = -1;
-    d->backup.clear();
 
-    // The record takes its place in index order; among equal keys it goes after the others.
-    if (!inserted)
+    const auto lessThan = [this](int a, int b) { return d->lessThan(a, b); };
+    if (!inserted) {
+        bool keysChanged = false;
+        for (int c : d->indexColumns)
+            keysChanged = keysChanged || d->changedSince(before.data(), row, c);
+        const bool filterChanged
+            = d->filtered && d->filter.column >= 0 && d->changedSince(before.data(), row, d->filter.column);
+        if (!keysChanged && !filterChanged) {
+            // The common case, a value that orders nothing: the record keeps its place.
+            emit recordChanged(d->current);
+            return;
+        }
         d->sorted.erase(std::find(d->sorted.begin(), d->sorted.end(), row));
-    const auto place
-        = std::upper_bound(d->sorted.begin(), d->sorted.end(), row, [this](int a, int b) { return d->lessThan(a, b); });
-    d->sorted.insert(place, row);
-    const int oldPosition = d->current;
-    d->rebuildView();
-    const auto it = std::find(d->view.begin(), d->view.end(), row);
-    if (it == d->view.end()) {
-        // No longer passes the filter: the engine leaves it out of the view.
+        d->sorted.insert(std::upper_bound(d->sorted.begin(), d->sorted.end(), row, lessThan), row);
+        const int oldPosition = d->current;
+        d->rebuildView();
+        const auto it = std::find(d->view.begin(), d->view.end(), row);
         emit layoutChanged();
-        d->moveTo(oldPosition);
+        if (it == d->view.end()) {
+            // No longer passes the filter: the engine leaves it out of the view.
+            d->moveTo(oldPosition);
+            return;
+        }
+        d->current = int(it - d->view.begin());
+        d->eof = false;
+        d->bof = false;
         return;
     }
-    d->current = int(it - d->view.begin());
+
+    // A new record takes its place in index order, after the records with equal keys.
+    d->sorted.insert(std::upper_bound(d->sorted.begin(), d->sorted.end(), row, lessThan), row);
+    if (d->matchesFilter(row)) {
+        const auto place = std::upper_bound(d->view.begin(), d->view.end(), row, lessThan);
+        const auto at = d->view.insert(place, row);
+        d->current = int(at - d->view.begin());
+    }
     d->eof = false;
     d->bof = false;
-    if (inserted || d->current != oldPosition)
-        emit layoutChanged();
-    else
-        emit recordChanged(d->current);
+    emit layoutChanged();
 }
 
 void ClientDataSet::cancel()
@@ -667,7 +735,8 @@ void ClientDataSet::cancel()
         return;
     RecordStore& store = d->packet.records();
     if (d->state == State::Edit) {
-        std::memcpy(store.rowData(d->editRow), d->backup.data(), d->backup.size());
+        if (!d->backup.empty())
+            std::memcpy(store.rowData(d->editRow), d->backup.data(), d->backup.size());
         d->state = State::Browse;
         d->editRow = -1;
         d->backup.clear();

@@ -66,6 +66,7 @@ struct ClientDataSet::Private
     void rebuildView();
     bool matchesFilter(int row) const;
     bool lessThan(int a, int b) const;
+    bool changedSince(const uchar* before, int row, int c) const; // before: the row's bytes at edit()
     std::vector<int> parseIndex(const QString& names) const;
     Filter parseFilter(const QString& text) const;
     void buildFields();

@@ -312,6 +312,9 @@ const PacketParam* DataPacket::param(const char* name) const
 void DataPacket::setFields(QList<PacketField> fields)
 {
     m_fields = std::move(fields);
+    m_types.clear();
+    for (const PacketField& f : m_fields)
+        m_types.push_back(f.fieldType());
     QList<int> sizes;
     sizes.reserve(m_fields.size());
     for (const PacketField& f : m_fields) {
@@ -399,7 +402,7 @@ QVariant DataPacket::value(int row, int column) const
         if (bytes.size() < 16)
             return {};
         QDateTime stamp = PacketValue::sqlTimeStampToDateTime(reinterpret_cast<const uchar*>(bytes.data()));
-        if (f.fieldType() == FieldType::SqlTimeStampOffset && bytes.size() >= 20 && stamp.isValid()) {
+        if (m_types[size_t(column)] == FieldType::SqlTimeStampOffset && bytes.size() >= 20 && stamp.isValid()) {
             qint16 tz[2];
             std::memcpy(tz, bytes.data() + 16, 4);
             stamp = QDateTime(stamp.date(), stamp.time(), Qt::OffsetFromUTC, tz[0] * 3600 + tz[1] * 60);

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <vector>
+
 // Bits of a packet type word (upper half of the engine's 32-bit field type).
 namespace PacketType {
 constexpr quint16 CodeMask = 0x003F;
@@ -108,6 +110,7 @@ public:
     void removeParam(const char* name);
 
     int codePage() const { return m_codePage; } // from LCID; 1252 without one
+    FieldType fieldType(int column) const { return m_types[size_t(column)]; } // fields()[column].fieldType(), kept
     QString fieldName(int column) const; // decoded with the packet's code page
     int columnOf(const QString& name) const; // -1 when absent; pseudo fields included
 
@@ -130,6 +133,7 @@ private:
     quint32 m_headerFlags = 3;
     QList<PacketField> m_fields;
     QList<PacketParam> m_params;
+    std::vector<FieldType> m_types;
     int m_codePage = 1252;
     RecordStore m_records;
 };

@@ -118,7 +118,7 @@ const QString& Field::fieldName() const
 
 FieldType Field::dataType() const
 {
-    return m_owner->d->packet.fields()[m_owner->d->columnOfField[size_t(m_index)]].fieldType();
+    return m_owner->d->packet.fieldType(m_owner->d->columnOfField[size_t(m_index)]);
 }
 
 int Field::size() const

@@ -64,6 +64,15 @@ QByteArrayView RecordStore::bytes(int row, int c) const
     return QByteArrayView(m_arena.data() + offset + 4, length);
 }
 
+QByteArrayView RecordStore::arenaBytes(const uchar* slot) const
+{
+    quint32 offset;
+    std::memcpy(&offset, slot, 4);
+    quint32 length;
+    std::memcpy(&length, m_arena.data() + offset, 4);
+    return QByteArrayView(m_arena.data() + offset + 4, length);
+}
+
 uchar* RecordStore::appendRawRow()
 {
     m_rows.resize(m_rows.size() + size_t(m_rowBytes));
@@ -74,7 +83,8 @@ uchar* RecordStore::appendRawRow()
 int RecordStore::appendRow()
 {
     uchar* row = appendRawRow();
-    std::memset(row, 0, size_t(m_rowBytes));
+    if (m_rowBytes > 0)
+        std::memset(row, 0, size_t(m_rowBytes));
     const int r = m_rowCount - 1;
     for (int c = 0; c < columnCount(); ++c)
         setStatus(r, c, m_columns[size_t(c)].pseudo ? Status::Blank : Status::Null);

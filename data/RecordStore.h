@@ -44,6 +44,7 @@ public:
     bool isNull(int row, int c) const { return status(row, c) != Status::Value; }
     const uchar* fixedValue(int row, int c) const { return rowData(row) + m_columns[size_t(c)].slotOffset; }
     QByteArrayView bytes(int row, int c) const; // arena value (empty for a null)
+    QByteArrayView arenaBytes(const uchar* slot) const; // the arena value a slot (maybe a saved copy) points to
 
     int appendRow(); // every column null (pseudo columns blank); returns the row
     void removeLastRow();

@@ -3,8 +3,10 @@
 #include "data/ClientDataSet.h"
 #include "data/DataPacket.h"
 #include "data/DataSetError.h"
+#include "data/ProcessRecord.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +40,7 @@ private slots:
     void displayText_data();
     void displayText();
     void repeatedValueStoredOnce();
+    void largeProcessStaysLinear();
 };
 
 namespace {
@@ -590,6 +593,46 @@ void TestClientDataSet::repeatedValueStoredOnce()
     QVERIFY(reread.packet().records().memoryUse() < 4000000 / 10);
     reread.last();
     QCOMPARE(reread.fieldByName(QStringLiteral("DES_OBJETO")).asString(), object);
+}
+
+// The opening of a process edits every record and looks every lot up; on 30,000 items a step that
+// touches all records per record would take minutes instead of a moment.
+void TestClientDataSet::largeProcessStaysLinear()
+{
+    constexpr int items = 30000;
+    ClientDataSet processo;
+    for (const char* name : {"NRO_LOTE", "NRO_ITEM"})
+        processo.addFieldDef(QString::fromLatin1(name), FieldType::Integer);
+    processo.addFieldDef(QStringLiteral("DES_LOTE"), FieldType::String, 100);
+    processo.addFieldDef(QStringLiteral("NRO_FORNECEDOR"), FieldType::String, 14);
+    processo.setIndexFieldNames(QStringLiteral("NRO_LOTE; NRO_ITEM"));
+    processo.createDataSet();
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = items; i > 0; --i) { // the worst order: every record goes first
+        processo.append();
+        processo.fieldByName(QStringLiteral("NRO_LOTE")).setAsInteger((i - 1) / 50 + 1);
+        processo.fieldByName(QStringLiteral("NRO_ITEM")).setAsInteger(i);
+        processo.fieldByName(QStringLiteral("DES_LOTE")).setAsString(QStringLiteral("LOTE %1").arg((i - 1) / 50 + 1));
+        processo.post();
+    }
+    processo.disableControls();
+    Field& supplier = processo.fieldByName(QStringLiteral("NRO_FORNECEDOR"));
+    for (processo.first(); !processo.eof(); processo.next()) {
+        processo.edit();
+        supplier.setAsString(QStringLiteral("11222333000181"));
+        processo.post();
+    }
+    processo.enableControls();
+    ClientDataSet lote;
+    ProcessRecord::buildLotDataSet(processo, lote);
+    QCOMPARE(lote.recordCount(), items / 50);
+    lote.last();
+    QCOMPARE(lote.fieldByName(QStringLiteral("DES_LOTE")).asString(), QStringLiteral("LOTE 600"));
+    processo.last();
+    QCOMPARE(processo.fieldByName(QStringLiteral("NRO_ITEM")).asInteger(), items);
+    QCOMPARE(supplier.asString(), QStringLiteral("11222333000181"));
+    QVERIFY2(timer.elapsed() < 60000, qPrintable(QString::number(timer.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestClientDataSet)
