@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QStyle>
 
 // The pictures live in this library's resources, which a static library must register itself
@@ -48,6 +49,8 @@ TFRM_Mensagem1::TFRM_Mensagem1(QWidget* parent)
     ui->IMG_Informacao->hide();
     ui->IMG_Erro->hide();
     ui->IMG_Advertencia->hide();
+
+    ui->LBL_Mensagem->installEventFilter(this);
 
     connect(ui->BBT_Ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->BBT_Cancelar, &QPushButton::clicked, this, &QDialog::reject);
@@ -122,4 +125,28 @@ void TFRM_Mensagem1::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool TFRM_Mensagem1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->LBL_Mensagem && event->type() == QEvent::Paint) {
+        paintMensagem();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFRM_Mensagem1::paintMensagem()
+{
+    // The text block stays centred also when it is taller than the label, losing lines at the top and the
+    // bottom alike; a plain label would keep the top lines and cut only the bottom.
+    QLabel* label = ui->LBL_Mensagem;
+    QPainter painter(label);
+    painter.setFont(label->font());
+    painter.setPen(label->palette().color(label->foregroundRole()));
+    const QRect area = label->contentsRect();
+    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    const int height = painter.boundingRect(QRect(area.left(), 0, area.width(), 0), flags, label->text()).height();
+    painter.drawText(QRect(area.left(), area.top() + (area.height() - height) / 2, area.width(), height), flags,
+                     label->text());
 }

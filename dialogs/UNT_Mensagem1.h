@@ -31,9 +31,11 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormShow();
+    void paintMensagem();
 
     std::unique_ptr<Ui::TFRM_Mensagem1> ui;
     QString TipoMensagem;

@@ -45,6 +45,7 @@ private slots:
     void answers_data();
     void answers();
     void keepsItsSizeForAnyText();
+    void textStaysCentredWhenTooTall();
 };
 
 void TestMensagem1::showsTheKind_data()
@@ -203,6 +204,50 @@ void TestMensagem1::keepsItsSizeForAnyText()
         });
         QVERIFY(TFRM_Mensagem1::exibe(text, false, "INF"));
     }
+}
+
+namespace {
+
+// Rows of the label that hold red text, first and last; -1 when none.
+std::pair<int, int> inkedRows(QWidget* label)
+{
+    const QImage image = label->grab().toImage();
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 150 && c.green() < 120 && c.blue() < 120) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+} // namespace
+
+void TestMensagem1::textStaysCentredWhenTooTall()
+{
+    // A short text sits in the middle of the label.
+    std::pair<int, int> shortText;
+    // Twelve lines, the first and the last with text: both fall outside the label, so nothing red shows.
+    std::pair<int, int> tallText;
+    const QString tall = QStringLiteral("Primeira") + QString(10, u'\n') + QStringLiteral("\nÚltima");
+    for (auto [text, rows] :
+         {std::pair {QStringLiteral("Número do CNPJ inválido"), &shortText}, std::pair {tall, &tallText}}) {
+        whenModal([&, rows = rows](QWidget* box) {
+            *rows = inkedRows(box->findChild<QLabel*>("LBL_Mensagem"));
+            box->findChild<QPushButton*>("BBT_Ok")->click();
+        });
+        TFRM_Mensagem1::exibe(text, false, "ERR");
+    }
+    QVERIFY(shortText.first > 0);
+    QVERIFY(qAbs(shortText.first - (70 - shortText.second)) <= 3);
+    QCOMPARE(tallText, std::make_pair(-1, -1));
 }
 
 QTEST_MAIN(TestMensagem1)
