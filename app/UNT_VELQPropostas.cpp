@@ -12,6 +12,7 @@
 #include "platform/FocusEvents.h"
 #include "report/ProposalReportPreview.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QScreen>
@@ -81,8 +82,28 @@ TFRM_VELQPropostas::TFRM_VELQPropostas(QWidget* parent)
 
 TFRM_VELQPropostas::~TFRM_VELQPropostas() = default;
 
+namespace {
+
+// The window's boxes are fixed in pixels, so its fonts are too (8 points were 11 pixels, 9 were 12),
+// whatever the screen's resolution setting.
+void fontesEmPixels(QWidget* janela)
+{
+    QList<QWidget*> controles = janela->findChildren<QWidget*>();
+    controles.prepend(janela);
+    for (QWidget* controle : std::as_const(controles)) {
+        QFont fonte = controle->font();
+        if (fonte.pixelSize() > 0)
+            continue;
+        fonte.setPixelSize(qRound(fonte.pointSizeF() * 96.0 / 72.0));
+        controle->setFont(fonte);
+    }
+}
+
+} // namespace
+
 void TFRM_VELQPropostas::ajustaAparencia()
 {
+    fontesEmPixels(this);
     for (QLabel* rotulo : {ui->LBL_Entidade, ui->LBL_Municipio, ui->LBL_CNPJ})
         rotulo->adjustSize();
 
@@ -116,6 +137,7 @@ void TFRM_VELQPropostas::conectaEventos()
     connect(ui->BBT_Proposta, &QPushButton::clicked, this, [this] { BBT_ArquivoClick(ui->BBT_Proposta); });
     connect(ui->BBT_Encerrar, &QPushButton::clicked, this, [this] { BBT_EncerrarClick(); });
     connect(ui->BBT_GravarFornecedor, &QPushButton::clicked, this, [this] { BBT_GravarFornecedorClick(); });
+    connect(ui->MED_Quantidade, &TMemoEdit::exited, this, [this] { MED_QuantidadeExit(); });
     connect(ui->BBT_Gravar, &QPushButton::clicked, this, [this] { BBT_GravarClick(); });
     connect(ui->BBT_Relatorio, &QPushButton::clicked, this, [this] { BBT_RelatorioClick(); });
     connect(ui->SPB_Tutorial, &QToolButton::clicked, this, [this] { SPB_TutorialClick(); });
@@ -175,7 +197,18 @@ void TFRM_VELQPropostas::PNL_GridResize()
 
 bool TFRM_VELQPropostas::ExibeMensagem(const QString& texto, bool cancelar, const QString& tipo)
 {
-    return TFRM_Mensagem1::exibe(texto, cancelar, tipo, this);
+    const bool ok = TFRM_Mensagem1::exibe(texto, cancelar, tipo, this);
+    retomaAtivacao();
+    return ok;
+}
+
+void TFRM_VELQPropostas::retomaAtivacao()
+{
+    // When a modal box closes, the window system gives the activation back later, or (offscreen)
+    // never; the handler that showed the box goes on moving the focus at once, and each move must
+    // reach the controls' enter and exit handlers as it did on the original platform.
+    if (isVisible() && QApplication::activeWindow() != this)
+        QApplication::setActiveWindow(this);
 }
 
 bool TFRM_VELQPropostas::ValidaCNPF(const QString& numero) const
@@ -288,7 +321,7 @@ void TFRM_VELQPropostas::PNL_Chave1Exit()
 void TFRM_VELQPropostas::BBT_GravarFornecedorClick()
 {
     const bool cnpf = ui->CMB_Identificacao->currentIndex() == 0;
-    const QString numero = ui->MSK_CodigoNacional->text();
+    const QString numero = ui->MSK_CodigoNacional->maskedText();
 
     if (numero.trimmed().isEmpty()) {
         ExibeMensagem(cnpf ? QStringLiteral("O número do CNPF deve ser informado.")
@@ -326,10 +359,12 @@ void TFRM_VELQPropostas::BBT_RelatorioClick()
     cabecalho.numeroCnpj = ui->LBL_NumeroCNPJ->text();
     cabecalho.tipoApuracao = ui->PNL_TipoApuracao->text();
     previewProposalReport(this, *CDS_Processo, cabecalho);
+    retomaAtivacao();
 }
 
 void TFRM_VELQPropostas::SPB_TutorialClick()
 {
     TFRM_Tutorial FRM_Tutorial(this);
     FRM_Tutorial.exec();
+    retomaAtivacao();
 }

@@ -77,6 +77,7 @@ private:
     void BBT_GravarClick();
 
     void conectaEventos();
+    void retomaAtivacao();
     void ajustaAparencia();
     void filtraLoteAtual();
     void pintaListra(const DBGrid& grade, const DBGrid::DrawCell& celula) const;

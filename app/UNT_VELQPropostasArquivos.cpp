@@ -58,7 +58,9 @@ void TFRM_VELQPropostas::BBT_ArquivoClick(QObject* sender)
     const PR::Purpose finalidade = licitacao ? PR::Purpose::Licitacao : PR::Purpose::Cotacao;
 
     OPG_Arquivo->setNameFilter(filtroArquivo(processo, licitacao));
-    if (OPG_Arquivo->exec() != QDialog::Accepted || OPG_Arquivo->selectedFiles().isEmpty())
+    const bool aceito = OPG_Arquivo->exec() == QDialog::Accepted && !OPG_Arquivo->selectedFiles().isEmpty();
+    retomaAtivacao();
+    if (!aceito)
         return;
     const QString arquivo = OPG_Arquivo->selectedFiles().constFirst();
     // The proposal file is written into the folder of the file opened last.
@@ -109,7 +111,7 @@ void TFRM_VELQPropostas::BBT_ArquivoClick(QObject* sender)
         const QString fornecedor = CDS_Processo->fieldByName(PR::NRO_FORNECEDOR).asString();
         ui->CMB_Identificacao->setCurrentIndex(fornecedor.trimmed().size() == 11 ? 0 : 1);
         CMB_IdentificacaoClick();
-        ui->MSK_CodigoNacional->setText(fornecedor);
+        ui->MSK_CodigoNacional->setMaskedText(fornecedor);
         ui->EDT_NomeFornecedor->setText(CDS_Processo->fieldByName(PR::DES_NOME).asString());
         ui->BBT_Relatorio->setEnabled(true);
         ui->BBT_Encerrar->setEnabled(true);
@@ -149,7 +151,7 @@ void TFRM_VELQPropostas::BBT_ArquivoClick(QObject* sender)
     CDS_Processo->disableControls();
     PR::buildLotDataSet(*CDS_Processo, *CDS_Lote);
     if (processo) {
-        const QString numero = ui->MSK_CodigoNacional->text();
+        const QString numero = ui->MSK_CodigoNacional->maskedText();
         const QString nome = ui->EDT_NomeFornecedor->text().trimmed();
         Field& nroFornecedor = CDS_Processo->fieldByName(PR::NRO_FORNECEDOR);
         Field& desNome = CDS_Processo->fieldByName(PR::DES_NOME);
@@ -245,7 +247,7 @@ void TFRM_VELQPropostas::BBT_EncerrarClick()
 
     // The name is judged again here: after a proposal file was reopened the key panel stays
     // editable, and nothing but digits may come from the supplier's number into a path.
-    const QString fornecedor = ui->MSK_CodigoNacional->text();
+    const QString fornecedor = ui->MSK_CodigoNacional->maskedText();
     if (!fornecedorArmazenavel(fornecedor))
         return;
     const QString nome

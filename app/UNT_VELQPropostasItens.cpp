@@ -151,11 +151,14 @@ void TFRM_VELQPropostas::MED_QuantidadeExit()
     ui->PNL_Quantidade->setText(formatFloat(QStringLiteral("#,##0.0000 "), licitada));
     ui->MED_Quantidade->setFocus(Qt::OtherFocusReason);
     ui->MED_Quantidade->selectAll();
+    // The field is still being left when this runs, and leaving a line edit drops its selection:
+    // select again once that is done.
+    QMetaObject::invokeMethod(ui->MED_Quantidade, &QLineEdit::selectAll, Qt::QueuedConnection);
 }
 
 void TFRM_VELQPropostas::BBT_GravarClick()
 {
-    if (ui->MSK_CodigoNacional->text().trimmed().isEmpty()) {
+    if (ui->MSK_CodigoNacional->maskedText().trimmed().isEmpty()) {
         ExibeMensagem(ui->CMB_Identificacao->currentIndex() == 0
                           ? QStringLiteral("O número do CNPF deve ser informado.")
                           : QStringLiteral("O número do CNPJ deve ser informado."),

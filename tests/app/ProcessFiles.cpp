@@ -1,0 +1,137 @@
+#include "ProcessFiles.h"
+
+#include "data/ClientDataSet.h"
+#include "data/ProcessRecord.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+namespace PR = ProcessRecord;
+
+namespace ProcessFiles {
+
+QString copyFixture(const QString& folder, const QString& fixture)
+{
+    const QString origem = QStringLiteral(SHARED_DIR "/fixtures/") + fixture;
+    const QString destino = QDir(folder).filePath(fixture.section(u'/', -1));
+    QFile::remove(destino);
+    if (!QFile::copy(origem, destino))
+        return {};
+    QFile::setPermissions(destino, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return destino;
+}
+
+QString withTallyingCode(const QString& folder, const QString& fixture, const QString& code, const QString& name)
+{
+    ClientDataSet dados;
+    dados.loadFromFile(QStringLiteral(SHARED_DIR "/fixtures/") + fixture);
+    for (dados.first(); !dados.eof(); dados.next()) {
+        dados.edit();
+        dados.fieldByName(PR::IDT_TIPOAPURACAO).setAsString(code);
+        dados.post();
+    }
+    const QString destino = QDir(folder).filePath(name);
+    dados.saveToFile(destino);
+    return destino;
+}
+
+QString withLots(const QString& folder, const QList<int>& lots, const QString& name)
+{
+    // The first record of a quotation in lot mode lends its header and item fields to every item.
+    ClientDataSet modelo;
+    modelo.loadFromFile(QStringLiteral(SHARED_DIR "/fixtures/processos/CP_000123_2026.KRD"));
+    modelo.setIndexFieldNames(QString::fromLatin1(PR::INDEX_PROCESSO));
+    modelo.first();
+    QList<QVariant> valores;
+    for (const auto& campo : modelo.fields())
+        valores << campo->value();
+
+    ClientDataSet dados;
+    for (const auto& campo : modelo.fields())
+        dados.addFieldDef(campo->fieldName(), campo->dataType(), campo->size());
+    dados.createDataSet();
+    int item = 0;
+    for (const int lote : lots) {
+        for (int i = 0; i < 2; ++i) {
+            ++item;
+            dados.append();
+            for (int c = 0; c < modelo.fieldCount(); ++c) {
+                if (!valores.at(c).isValid())
+                    continue;
+                Field& campo = *dados.fields().at(c);
+                if (valores.at(c).typeId() == QMetaType::QDateTime)
+                    campo.setAsDateTime(valores.at(c).toDateTime());
+                else
+                    campo.setAsString(modelo.fields().at(c)->asString());
+            }
+            dados.fieldByName(PR::NRO_LOTE).setAsInteger(lote);
+            dados.fieldByName(PR::DES_LOTE).setAsString(QStringLiteral("LOTE %1").arg(lote));
+            dados.fieldByName(PR::NRO_ITEM).setAsInteger(item);
+            dados.fieldByName(PR::COD_PRODUTO).setAsInteger(1000 + item);
+            dados.fieldByName(PR::DES_PRODUTO).setAsString(QStringLiteral("PRODUTO %1").arg(item));
+            dados.fieldByName(PR::QTD_PRODUTO).setAsFloat(10 * item);
+            dados.post();
+        }
+    }
+    const QString destino = QDir(folder).filePath(name);
+    dados.saveToFile(destino);
+    return destino;
+}
+
+QString compareProposalFile(const QString& written, const QString& original, const QString& supplier,
+                            const QString& name, const QHash<int, Proposal>& proposals)
+{
+    ClientDataSet gravado;
+    ClientDataSet origem;
+    gravado.loadFromFile(written);
+    origem.loadFromFile(original);
+    gravado.setIndexFieldNames(QString::fromLatin1(PR::INDEX_PROCESSO));
+    origem.setIndexFieldNames(QString::fromLatin1(PR::INDEX_PROCESSO));
+
+    if (gravado.fieldCount() != origem.fieldCount())
+        return QStringLiteral("%1 fields instead of %2").arg(gravado.fieldCount()).arg(origem.fieldCount());
+    for (int c = 0; c < origem.fieldCount(); ++c) {
+        const Field& a = *gravado.fields().at(c);
+        const Field& b = *origem.fields().at(c);
+        if (a.fieldName() != b.fieldName() || a.dataType() != b.dataType() || a.size() != b.size())
+            return QStringLiteral("field %1 is %2 instead of %3").arg(c).arg(a.fieldName(), b.fieldName());
+    }
+    if (gravado.recordCount() != origem.recordCount())
+        return QStringLiteral("%1 records instead of %2").arg(gravado.recordCount()).arg(origem.recordCount());
+
+    const QSet<QString> fornecedor {PR::NRO_FORNECEDOR, PR::DES_NOME};
+    const QSet<QString> proposta {PR::DES_MARCA, PR::QTD_PROPOSTA, PR::VLR_PROPOSTA, PR::VLR_TOTALPROPOSTA};
+    QSet<int> vistos;
+    for (gravado.first(), origem.first(); !origem.eof(); gravado.next(), origem.next()) {
+        const int item = static_cast<int>(origem.fieldByName(PR::NRO_ITEM).asInteger());
+        const auto esperada = proposals.constFind(item);
+        if (esperada != proposals.constEnd())
+            vistos.insert(item);
+        for (const auto& campo : origem.fields()) {
+            const QString nomeCampo = campo->fieldName();
+            const Field& lido = gravado.fieldByName(nomeCampo);
+            const QString onde = QStringLiteral("item %1, %2: ").arg(item).arg(nomeCampo);
+            if (fornecedor.contains(nomeCampo)) {
+                const QString valor = nomeCampo == QLatin1String(PR::DES_NOME) ? name : supplier;
+                if (lido.asString() != valor)
+                    return onde + QStringLiteral("\"%1\" instead of \"%2\"").arg(lido.asString(), valor);
+            } else if (proposta.contains(nomeCampo) && esperada != proposals.constEnd()) {
+                const bool igual = nomeCampo == QLatin1String(PR::DES_MARCA) ? lido.asString() == esperada->marca
+                                                                             : lido.asFloat()
+                        == (nomeCampo == QLatin1String(PR::QTD_PROPOSTA)       ? esperada->quantidade
+                                : nomeCampo == QLatin1String(PR::VLR_PROPOSTA) ? esperada->valorUnitario
+                                                                               : esperada->valorTotal);
+                if (!igual)
+                    return onde + QStringLiteral("\"%1\" not as recorded").arg(lido.asString());
+            } else if (lido.value() != campo->value() || lido.isNull() != campo->isNull()) {
+                return onde + QStringLiteral("\"%1\" instead of \"%2\"").arg(lido.asString(), campo->asString());
+            }
+        }
+    }
+    if (vistos.size() != proposals.size())
+        return QStringLiteral("some recorded items are missing from the file");
+    return {};
+}
+
+} // namespace ProcessFiles

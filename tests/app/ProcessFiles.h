@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+// Process and proposal files for the window's tests: copies of the shared fixtures, variants made
+// with the data engine for one case each, and the check of a written proposal file.
+namespace ProcessFiles {
+
+// Copies a shared fixture ("processos/CP_000123_2026.KRD") into folder, writable; returns its path.
+QString copyFixture(const QString& folder, const QString& fixture);
+
+// A copy of a fixture whose IDT_TIPOAPURACAO is code on every record.
+QString withTallyingCode(const QString& folder, const QString& fixture, const QString& code, const QString& name);
+
+// A quotation in lot mode (code "2") with two items in each of the given lots, numbered 1, 2, ... in order.
+QString withLots(const QString& folder, const QList<int>& lots, const QString& name);
+
+struct Proposal
+{
+    QString marca;
+    double quantidade = 0;
+    double valorUnitario = 0;
+    double valorTotal = 0;
+};
+
+// Compares every field of every record of written with original: the supplier fields must hold
+// supplier and name, the proposal fields of the items in proposals (by NRO_ITEM) their values, and every
+// other field and record what original holds. Returns an empty string or what differs.
+QString compareProposalFile(const QString& written, const QString& original, const QString& supplier,
+                            const QString& name, const QHash<int, Proposal>& proposals);
+
+} // namespace ProcessFiles

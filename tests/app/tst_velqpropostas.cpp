@@ -1,0 +1,932 @@
+// The main window driven as a supplier drives it: purpose, supplier, the open dialog, the grids,
+// typing and recording proposals, the message boxes and "Encerrar"; the written proposal file is
+// read back with the data engine.
+
+#include "ModalResponder.h"
+#include "ProcessFiles.h"
+
+#include "app/UNT_VELQPropostas.h"
+#include "controls/MemoEdit.h"
+#include "data/ClientDataSet.h"
+#include "platform/Application.h"
+#include "platform/DBGrid.h"
+#include "platform/MaskedEdit.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <memory>
+
+using ProcessFiles::Proposal;
+
+namespace {
+
+const QString CnpjValido = QStringLiteral("11222333000181");
+const QString NomeFornecedor = QStringLiteral("Papelaria Sapucaí Ltda");
+
+const QString Adv = QStringLiteral("Advertência . . . | ");
+const QString Err = QStringLiteral("Erro . . . | ");
+const QString Inf = QStringLiteral("Informação . . . | ");
+const QString Con = QStringLiteral("Confirmação . . . | ");
+const QString Dialogo = QStringLiteral("OPG_Arquivo | ");
+
+const QString ZeroConfirma = QStringLiteral("O valor unitário deve ser maior que 0 ( zero )\n"
+                                            "Um valor igual a 0 anulará a proposta do item. Confirma?");
+const QString SemPropostas = QStringLiteral("Atenção! Existem itens sem propostas. Confirma o encerramento?.");
+
+QString gravado(const QString& nome)
+{
+    return QStringLiteral("O arquivo\n%1\nfoi gravado com êxito.\nO programa será encerrado.").arg(nome);
+}
+
+QString lotesIncompletos(const QString& lotes, bool varios)
+{
+    return QStringLiteral("Atenção! Existem itens %1%2 sem propostas e o encerramento não será realizado.")
+        .arg(varios ? QStringLiteral("nos lotes -") : QStringLiteral("no lote -"), lotes);
+}
+
+} // namespace
+
+class TestVELQPropostas : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startsInItsStartingState();
+    void purposeSwitchesCaptionsAndControls();
+    void supplierConfirmation_data();
+    void supplierConfirmation();
+    void tallyingCodeChoosesTheMode_data();
+    void tallyingCodeChoosesTheMode();
+    void headerOfABiddingProcess();
+    void itemModeFromProcessToProposalFile();
+    void quantityIsCappedByTheProcess();
+    void lotModeRecordsLotByLot();
+    void incompleteLotsRefuseTheClosing();
+    void reopenedCnpfProposalFileIsWrittenBack();
+    void reopenedProposalWithIncompleteLot();
+    void unusableFileChangesNothing_data();
+    void unusableFileChangesNothing();
+    void secondOpeningLeavesNothingOfTheFirst();
+    void failedWriteKeepsTheWork();
+    void resetAndCloseDiscardWithoutQuestion();
+    void gridsAreStripedAndRefuseDeletion();
+    void tutorialAndReportOpenFromTheirButtons();
+
+private:
+    template<typename T>
+    T* controle(const char* nome) const
+    {
+        return m_janela->findChild<T*>(QLatin1String(nome));
+    }
+    QPushButton* botao(const char* nome) const { return controle<QPushButton>(nome); }
+    QLabel* rotulo(const char* nome) const { return controle<QLabel>(nome); }
+    TMemoEdit* memo(const char* nome) const { return controle<TMemoEdit>(nome); }
+    DBGrid* grade(const char* nome) const { return controle<DBGrid>(nome); }
+    ClientDataSet* dataSet(const char* nome) const { return m_janela->findChild<ClientDataSet*>(QLatin1String(nome)); }
+
+    void clica(QWidget* alvo);
+    void digita(QWidget* alvo, const QString& texto);
+    void escolhe(QComboBox* combo, int indice);
+    void confirmaFornecedor(int identificacao, const QString& numero, const QString& nome);
+    void abre(QPushButton* botaoArquivo, const QString& caminho);
+    void abreProcesso(int finalidade, const QString& caminho, const QString& numero = CnpjValido);
+    void clicaLinha(DBGrid* grid, int linha);
+    void gravaItem(const QString& marca, const QString& quantidade, const QString& valor);
+    QStringList lotes();
+
+    std::unique_ptr<TFRM_VELQPropostas> m_janela;
+    std::unique_ptr<ModalResponder> m_respostas;
+    std::unique_ptr<QTemporaryDir> m_pasta;
+    QString m_pastaInicial;
+};
+
+void TestVELQPropostas::init()
+{
+    m_pastaInicial = QDir::currentPath();
+    m_pasta = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_pasta->isValid());
+    m_respostas = std::make_unique<ModalResponder>();
+    m_janela = std::make_unique<TFRM_VELQPropostas>();
+    m_janela->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_janela.get()));
+}
+
+void TestVELQPropostas::cleanup()
+{
+    m_janela.reset();
+    if (m_respostas) {
+        QVERIFY2(!m_respostas->pending(), "a dialog the test expected never opened");
+        const QStringList inesperados = m_respostas->log().filter(QRegularExpression(QStringLiteral("^! ")));
+        QVERIFY2(inesperados.isEmpty(), qPrintable(inesperados.join(u'\n')));
+    }
+    m_respostas.reset();
+    QDir::setCurrent(m_pastaInicial);
+    m_pasta.reset();
+}
+
+void TestVELQPropostas::clica(QWidget* alvo)
+{
+    QVERIFY(alvo);
+    QTest::mouseClick(alvo, Qt::LeftButton);
+}
+
+void TestVELQPropostas::digita(QWidget* alvo, const QString& texto)
+{
+    clica(alvo);
+    QTRY_COMPARE(QApplication::focusWidget(), alvo);
+    QTest::keyClick(alvo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(alvo, Qt::Key_Delete);
+    for (const QChar letra : texto) {
+        // QTest types ASCII only; a key press carrying the text stands for any other character.
+        if (letra.unicode() < 0x80)
+            QTest::keyClick(alvo, letra.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, alvo, Qt::Key_unknown, QString(letra), Qt::NoModifier);
+    }
+}
+
+void TestVELQPropostas::escolhe(QComboBox* combo, int indice)
+{
+    QVERIFY(combo);
+    while (combo->currentIndex() < indice)
+        QTest::keyClick(combo, Qt::Key_Down);
+    while (combo->currentIndex() > indice)
+        QTest::keyClick(combo, Qt::Key_Up);
+}
+
+void TestVELQPropostas::confirmaFornecedor(int identificacao, const QString& numero, const QString& nome)
+{
+    escolhe(controle<QComboBox>("CMB_Identificacao"), identificacao);
+    digita(controle<MaskedEdit>("MSK_CodigoNacional"), numero);
+    digita(controle<QLineEdit>("EDT_NomeFornecedor"), nome);
+    clica(botao("BBT_GravarFornecedor"));
+}
+
+void TestVELQPropostas::abre(QPushButton* botaoArquivo, const QString& caminho)
+{
+    m_respostas->expect(ModalResponder::openFile(caminho));
+    clica(botaoArquivo);
+    QVERIFY(!m_respostas->pending());
+}
+
+void TestVELQPropostas::abreProcesso(int finalidade, const QString& caminho, const QString& numero)
+{
+    QVERIFY(!caminho.isEmpty());
+    escolhe(controle<QComboBox>("CMB_Finalidade"), finalidade);
+    confirmaFornecedor(1, numero, NomeFornecedor);
+    QVERIFY(botao("BBT_Arquivo")->isEnabled());
+    abre(botao("BBT_Arquivo"), caminho);
+}
+
+void TestVELQPropostas::clicaLinha(DBGrid* grid, int linha)
+{
+    QVERIFY(grid);
+    // A row below the grid's visible part is scrolled into view first, as with the scroll bar.
+    grid->scrollTo(grid->model()->index(linha, 1));
+    const QRect caixa = grid->visualRect(grid->model()->index(linha, 1));
+    QVERIFY(caixa.isValid());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, caixa.center());
+}
+
+// Types brand, quantity (item mode only: empty leaves it) and price into the entry panel and presses "Gravar".
+void TestVELQPropostas::gravaItem(const QString& marca, const QString& quantidade, const QString& valor)
+{
+    digita(controle<QLineEdit>("EDT_Marca"), marca);
+    if (!quantidade.isEmpty())
+        digita(memo("MED_Quantidade"), quantidade);
+    digita(memo("MED_ValorUnitario"), valor);
+    clica(botao("BBT_Gravar"));
+}
+
+QStringList TestVELQPropostas::lotes()
+{
+    QStringList lista;
+    ClientDataSet* lote = dataSet("CDS_Lote");
+    if (!lote->isActive())
+        return lista;
+    for (int linha = 0; linha < lote->recordCount(); ++linha)
+        lista << lote->valueAt(linha, 0).toString() + u' ' + lote->valueAt(linha, 1).toString();
+    return lista;
+}
+
+void TestVELQPropostas::startsInItsStartingState()
+{
+    QCOMPARE(m_janela->windowTitle(), QStringLiteral("Ardesca - Registro de Propostas"));
+    QCOMPARE(m_janela->size(), QSize(1009, 646));
+    QCOMPARE(m_janela->minimumSize(), m_janela->maximumSize());
+    QVERIFY(!m_janela->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(m_janela->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+
+    QCOMPARE(controle<QComboBox>("CMB_Finalidade")->currentIndex(), -1);
+    QCOMPARE(controle<QComboBox>("CMB_Identificacao")->currentText(), QStringLiteral("C N P J"));
+    QCOMPARE(rotulo("STT_CodigoNacional")->text(), QStringLiteral(" C N P J"));
+    QCOMPARE(rotulo("STT_NomeFornecedor")->text(), QStringLiteral(" Razão Social"));
+    QCOMPARE(controle<MaskedEdit>("MSK_CodigoNacional")->editMask(), QStringLiteral("99.999.999/9999-99;0; "));
+    QCOMPARE(rotulo("PNL_ValorTotal")->text(), QStringLiteral("0,00 "));
+    for (const char* nome : {"LBL_NomeEntidade", "LBL_NomeMunicipio", "LBL_NumeroCNPJ", "PNL_NumeroProcesso",
+                             "PNL_AnoExercicioProcesso", "PNL_DataProcesso", "PNL_TipoApuracao"})
+        QVERIFY2(rotulo(nome)->text().isEmpty(), nome);
+    QVERIFY(controle<QFrame>("PNL_Lote")->isHidden());
+    QVERIFY(rotulo("PNL_Quantidade")->isHidden());
+    QVERIFY(memo("MED_Quantidade")->isVisible());
+    QCOMPARE(grade("DBG_Item")->height(), 313);
+    for (const char* nome : {"PNL_Processo", "PNL_ObjetoGeral", "PNL_Lote", "PNL_Item", "PNL_Grid"})
+        QVERIFY2(!controle<QWidget>(nome)->isEnabled(), nome);
+    for (const char* nome : {"BBT_GravarFornecedor", "BBT_Gravar", "BBT_Limpar", "BBT_Arquivo", "BBT_Proposta",
+                             "BBT_Relatorio", "BBT_Encerrar"})
+        QVERIFY2(!botao(nome)->isEnabled(), nome);
+    QVERIFY(controle<QToolButton>("SPB_Tutorial")->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), controle<QComboBox>("CMB_Finalidade"));
+}
+
+void TestVELQPropostas::purposeSwitchesCaptionsAndControls()
+{
+    auto* finalidade = controle<QComboBox>("CMB_Finalidade");
+    const QList<QWidget*> licitacao {
+        controle<QWidget>("STT_Modalidade"),           controle<QWidget>("PNL_Modalidade"),
+        controle<QWidget>("STT_Sequencial"),           controle<QWidget>("PNL_Sequencial"),
+        controle<QWidget>("STT_DataAberturaProposta"), controle<QWidget>("PNL_DataAberturaProposta")};
+
+    escolhe(finalidade, 0);
+    QCOMPARE(botao("BBT_Arquivo")->text(), QStringLiteral("Abrir Cotação"));
+    QCOMPARE(rotulo("STT_NumeroProcesso")->text(), QStringLiteral(" Cotação"));
+    for (QWidget* controleLicitacao : licitacao)
+        QVERIFY(controleLicitacao->isHidden());
+    QVERIFY(botao("BBT_GravarFornecedor")->isEnabled());
+    QVERIFY(botao("BBT_Proposta")->isEnabled());
+    QVERIFY(!botao("BBT_Arquivo")->isEnabled());
+    QVERIFY(!botao("BBT_Limpar")->isEnabled());
+
+    escolhe(finalidade, 1);
+    QCOMPARE(botao("BBT_Arquivo")->text(), QStringLiteral("Abrir Processo"));
+    QCOMPARE(rotulo("STT_NumeroProcesso")->text(), QStringLiteral(" Processo"));
+    for (QWidget* controleLicitacao : licitacao)
+        QVERIFY(!controleLicitacao->isHidden());
+
+    // "Limpar" is usable once the focus has left the key panel; it keeps the last purpose's captions.
+    escolhe(finalidade, 0);
+    clica(controle<QLineEdit>("EDT_NomeFornecedor"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), botao("BBT_Proposta"));
+    QVERIFY(botao("BBT_Limpar")->isEnabled());
+    clica(botao("BBT_Limpar"));
+    QCOMPARE(finalidade->currentIndex(), -1);
+    QCOMPARE(botao("BBT_Arquivo")->text(), QStringLiteral("Abrir Cotação"));
+    QVERIFY(licitacao.first()->isHidden());
+    QVERIFY(!botao("BBT_Limpar")->isEnabled());
+    QVERIFY(!botao("BBT_Proposta")->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), finalidade);
+}
+
+void TestVELQPropostas::supplierConfirmation_data()
+{
+    QTest::addColumn<int>("identificacao");
+    QTest::addColumn<QString>("numero");
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("mensagem");
+    QTest::addColumn<QString>("foco");
+
+    QTest::newRow("CNPJ missing, name not looked at") << 1 << ""
+                                                      << "" << Adv + "O número do CNPJ deve ser informado."
+                                                      << "MSK_CodigoNacional";
+    QTest::newRow("CNPF missing") << 0 << "" << NomeFornecedor << Adv + "O número do CNPF deve ser informado."
+                                  << "MSK_CodigoNacional";
+    QTest::newRow("CNPJ invalid, empty name") << 1 << "11222333000180"
+                                              << "" << Err + "Número do CNPJ inválido"
+                                              << "MSK_CodigoNacional";
+    QTest::newRow("CNPF invalid") << 0 << "52998224724" << NomeFornecedor << Err + "Número do CNPF inválido"
+                                  << "MSK_CodigoNacional";
+    QTest::newRow("name of blanks") << 1 << CnpjValido << "   "
+                                    << Adv + "O nome / razão social do fornecedor deve ser informado."
+                                    << "EDT_NomeFornecedor";
+    QTest::newRow("CNPJ accepted") << 1 << CnpjValido << NomeFornecedor << ""
+                                   << "BBT_Arquivo";
+    QTest::newRow("CNPF accepted") << 0 << "52998224725"
+                                   << "Maria da Silva"
+                                   << ""
+                                   << "BBT_Arquivo";
+}
+
+void TestVELQPropostas::supplierConfirmation()
+{
+    QFETCH(int, identificacao);
+    QFETCH(QString, numero);
+    QFETCH(QString, nome);
+    QFETCH(QString, mensagem);
+    QFETCH(QString, foco);
+
+    escolhe(controle<QComboBox>("CMB_Finalidade"), 1);
+    if (!mensagem.isEmpty())
+        m_respostas->expect(ModalResponder::ok());
+    confirmaFornecedor(identificacao, numero, nome);
+
+    QCOMPARE(m_respostas->takeLog(), mensagem.isEmpty() ? QStringList() : QStringList {mensagem});
+    QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), foco);
+    const bool confirmado = mensagem.isEmpty();
+    QCOMPARE(controle<QWidget>("PNL_Chave1")->isEnabled(), !confirmado);
+    QCOMPARE(botao("BBT_Arquivo")->isEnabled(), confirmado);
+    QCOMPARE(botao("BBT_Limpar")->isEnabled(), confirmado);
+    if (confirmado) {
+        // The key panel is locked: nothing typed reaches it until "Limpar".
+        clica(controle<QLineEdit>("EDT_NomeFornecedor"));
+        QTest::keyClicks(controle<QLineEdit>("EDT_NomeFornecedor"), QStringLiteral("x"));
+        QCOMPARE(controle<QLineEdit>("EDT_NomeFornecedor")->text(), nome);
+    }
+}
+
+void TestVELQPropostas::tallyingCodeChoosesTheMode_data()
+{
+    QTest::addColumn<QString>("arquivo");
+    QTest::addColumn<QString>("codigo"); // empty: the fixture as it is
+    QTest::addColumn<int>("finalidade");
+    QTest::addColumn<bool>("modoLote");
+
+    QTest::newRow("quotation, code 2") << "processos/CP_000123_2026.KRD"
+                                       << "" << 0 << true;
+    QTest::newRow("quotation, code 1") << "processos/CP_000124_2026.KRD"
+                                       << "" << 0 << false;
+    QTest::newRow("quotation, code 4") << "processos/CP_000124_2026.KRD"
+                                       << "4" << 0 << false;
+    QTest::newRow("quotation, code 5") << "processos/CP_000124_2026.KRD"
+                                       << "5" << 0 << true;
+    QTest::newRow("bidding, code 4") << "processos/PL_000045_2026.KRD"
+                                     << "" << 1 << true;
+    QTest::newRow("bidding, code 5") << "processos/PL_000046_2026.KRD"
+                                     << "" << 1 << true;
+    QTest::newRow("bidding, code 2") << "processos/PL_1234567_2026.KRD"
+                                     << "" << 1 << false;
+    QTest::newRow("bidding, code \" 4\" is not 4") << "processos/PL_000045_2026.KRD"
+                                                   << " 4" << 1 << false;
+}
+
+void TestVELQPropostas::tallyingCodeChoosesTheMode()
+{
+    QFETCH(QString, arquivo);
+    QFETCH(QString, codigo);
+    QFETCH(int, finalidade);
+    QFETCH(bool, modoLote);
+
+    const QString caminho = codigo.isEmpty()
+        ? ProcessFiles::copyFixture(m_pasta->path(), arquivo)
+        : ProcessFiles::withTallyingCode(m_pasta->path(), arquivo, codigo, arquivo.section(u'/', -1));
+    abreProcesso(finalidade, caminho);
+
+    QCOMPARE(m_respostas->takeLog(),
+             QStringList {Dialogo
+                          + (finalidade == 0 ? QStringLiteral("Cotação de Preços (CP_*.KRD)")
+                                             : QStringLiteral("Processo Licitatório (PL_*.KRD)"))});
+    QCOMPARE(QDir::currentPath(), QFileInfo(caminho).absolutePath());
+    QCOMPARE(!controle<QFrame>("PNL_Lote")->isHidden(), modoLote);
+    QCOMPARE(!rotulo("PNL_Quantidade")->isHidden(), modoLote);
+    QCOMPARE(memo("MED_Quantidade")->isHidden(), modoLote);
+    QCOMPARE(grade("DBG_Item")->height(), modoLote ? 227 : 313);
+    QTRY_COMPARE(QApplication::focusWidget(), modoLote ? grade("DBG_Lote") : grade("DBG_Item"));
+    QCOMPARE(botao("BBT_Gravar")->isEnabled(), !modoLote);
+    QCOMPARE(dataSet("CDS_Processo")->filtered(), modoLote);
+    if (modoLote)
+        QCOMPARE(dataSet("CDS_Processo")->filter(),
+                 QStringLiteral("NRO_LOTE = ") + lotes().first().section(u' ', 0, 0));
+    QVERIFY(!botao("BBT_Encerrar")->isEnabled());
+    QVERIFY(!botao("BBT_Relatorio")->isEnabled());
+    QCOMPARE(rotulo("PNL_ValorTotal")->text(), QStringLiteral("0,00 "));
+    for (const char* nome : {"PNL_Processo", "PNL_ObjetoGeral", "PNL_Lote", "PNL_Item", "PNL_Grid"})
+        QVERIFY2(controle<QWidget>(nome)->isEnabled(), nome);
+}
+
+void TestVELQPropostas::headerOfABiddingProcess()
+{
+    abreProcesso(1, ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/PL_000045_2026.KRD")));
+    m_respostas->takeLog();
+
+    ClientDataSet arquivo;
+    arquivo.loadFromFile(QDir(m_pasta->path()).filePath(QStringLiteral("PL_000045_2026.KRD")));
+    arquivo.setIndexFieldNames(QStringLiteral("NRO_LOTE; NRO_ITEM"));
+    arquivo.first();
+    const QString cgc = arquivo.fieldByName(QStringLiteral("NRO_CGC")).asString();
+
+    QCOMPARE(rotulo("LBL_NomeEntidade")->text(), arquivo.fieldByName(QStringLiteral("DES_TIPOENTIDADE")).asString());
+    QCOMPARE(rotulo("LBL_NomeMunicipio")->text(), arquivo.fieldByName(QStringLiteral("DES_MUNICIPIO")).asString());
+    QCOMPARE(rotulo("LBL_NumeroCNPJ")->text(),
+             QStringLiteral("%1.%2.%3/%4-%5")
+                 .arg(cgc.mid(0, 2), cgc.mid(2, 3), cgc.mid(5, 3), cgc.mid(8, 4), cgc.mid(12, 2)));
+    QCOMPARE(rotulo("PNL_AnoExercicioProcesso")->text(), QStringLiteral("2026"));
+    QCOMPARE(rotulo("PNL_NumeroProcesso")->text(), QStringLiteral("000045"));
+    QCOMPARE(rotulo("PNL_DataProcesso")->text(),
+             arquivo.fieldByName(QStringLiteral("DAT_PROCESSO")).asDateTime().toString(QStringLiteral("dd/MM/yyyy")));
+    QCOMPARE(rotulo("PNL_TipoApuracao")->text(),
+             u' ' + arquivo.fieldByName(QStringLiteral("DES_TIPOAPURACAO")).asString());
+    QCOMPARE(rotulo("PNL_Modalidade")->text(), u' ' + arquivo.fieldByName(QStringLiteral("DES_MODALIDADE")).asString());
+    QCOMPARE(rotulo("PNL_Sequencial")->text(),
+             u' '
+                 + QString::number(arquivo.fieldByName(QStringLiteral("SEQ_MODALIDADELICITACAO")).asInteger())
+                       .rightJustified(6, u'0'));
+    QVERIFY(arquivo.fieldByName(QStringLiteral("DAT_ABERTURAPROP")).isNull());
+    QCOMPARE(rotulo("PNL_DataAberturaProposta")->text(), QString());
+    QCOMPARE(controle<QTextEdit>("RCH_Objeto")->toPlainText(),
+             u' '
+                 + arquivo.fieldByName(QStringLiteral("DES_OBJETO"))
+                       .asString()
+                       .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+
+    // A blank CNPJ of the body leaves the label as it was; a seven-digit number is shown whole.
+    clica(botao("BBT_Limpar"));
+    abreProcesso(1, ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/PL_000046_2026.KRD")));
+    QCOMPARE(rotulo("LBL_NumeroCNPJ")->text(), QString());
+    clica(botao("BBT_Limpar"));
+    abreProcesso(1, ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/PL_1234567_2026.KRD")));
+    QCOMPARE(rotulo("PNL_NumeroProcesso")->text(), QStringLiteral("1234567"));
+    m_respostas->takeLog();
+}
+
+void TestVELQPropostas::itemModeFromProcessToProposalFile()
+{
+    const QString processo = ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/CP_000124_2026.KRD"));
+    abreProcesso(0, processo);
+    m_respostas->takeLog();
+    QTRY_COMPARE(QApplication::focusWidget(), grade("DBG_Item"));
+
+    // The first item is shown with the whole quantity asked for.
+    QCOMPARE(controle<QTextEdit>("RCH_Especificacao")->toPlainText(),
+             QStringLiteral("Papel alcalino, branco, 210 x 297 mm."));
+    QCOMPARE(memo("MED_Quantidade")->text(), QStringLiteral("10,0000"));
+    QCOMPARE(memo("MED_ValorUnitario")->text(), QStringLiteral("0,0000"));
+
+    // Item 1: 3 x 0,335 = 1,005, rounded half away from zero; the brand is stored trimmed.
+    gravaItem(QStringLiteral("  Chamex  "), QStringLiteral("3"), QStringLiteral("0,335"));
+    QCOMPARE(rotulo("PNL_ValorTotal")->text(), QStringLiteral("1,01 "));
+    QVERIFY(botao("BBT_Encerrar")->isEnabled());
+    QVERIFY(botao("BBT_Relatorio")->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), controle<QLineEdit>("EDT_Marca"));
+    QCOMPARE(memo("MED_Quantidade")->text(), QStringLiteral("250,0000"));
+
+    // Item 2: a quantity above the 250 asked for is taken back, then 2 x 10,125 = 20,25.
+    // The brand field drops what Windows-1252 cannot store.
+    digita(controle<QLineEdit>("EDT_Marca"), QStringLiteral("Bic €漢"));
+    QCOMPARE(controle<QLineEdit>("EDT_Marca")->text(), QStringLiteral("Bic €"));
+    m_respostas->expect(ModalResponder::ok());
+    digita(memo("MED_Quantidade"), QStringLiteral("300"));
+    QTest::keyClick(memo("MED_Quantidade"), Qt::Key_Tab);
+    QCOMPARE(m_respostas->takeLog(),
+             QStringList {Adv + "A quantidade proposta não pode ser maior do que a quantidade licitada."});
+    QCOMPARE(memo("MED_Quantidade")->text(), QStringLiteral("250,0000"));
+    QTRY_COMPARE(QApplication::focusWidget(), memo("MED_Quantidade"));
+    QTRY_COMPARE(memo("MED_Quantidade")->selectedText(), QStringLiteral("250,0000"));
+    QTest::keyClicks(memo("MED_Quantidade"), QStringLiteral("2"));
+    digita(memo("MED_ValorUnitario"), QStringLiteral("10,125"));
+    clica(botao("BBT_Gravar"));
+    QCOMPARE(rotulo("PNL_ValorTotal")->text(), QStringLiteral("21,26 "));
+
+    // Item 3: a zero price asks; Cancelar records nothing, Ok records the price and a zero total.
+    m_respostas->expect(ModalResponder::cancelar());
+    gravaItem(QStringLiteral("HP"), QStringLiteral("1"), QStringLiteral("0"));
+    QCOMPARE(m_respostas->takeLog(), QStringList {Con + ZeroConfirma});
+    QCOMPARE(QApplication::focusWidget(), memo("MED_ValorUnitario"));
+    QCOMPARE(dataSet("CDS_Processo")->fieldByName(QStringLiteral("NRO_ITEM")).asInteger(), 3);
+    m_respostas->expect(ModalResponder::ok());
+    clica(botao("BBT_Gravar"));
+    QCOMPARE(m_respostas->takeLog(), QStringList {Con + ZeroConfirma});
+    QCOMPARE(dataSet("CDS_Processo")->fieldByName(QStringLiteral("NRO_ITEM")).asInteger(), 4);
+
+    // Item 4: a zero quantity is refused; 7 x 0,0001 = 0,0007 is recorded as 0,00.
+    m_respostas->expect(ModalResponder::ok());
+    gravaItem(QStringLiteral("Tilibra"), QStringLiteral("0"), QStringLiteral("1"));
+    QCOMPARE(m_respostas->takeLog().last(), Err + "A quantidade deve ser maior que 0 ( zero ).");
+    gravaItem(QStringLiteral("Tilibra"), QStringLiteral("7"), QStringLiteral("0,0001"));
+
+    // Item 5 stays without a proposal: "Encerrar" asks; Cancelar writes nothing.
+    const QString nome = QStringLiteral("CP_000124_2026_") + CnpjValido + QStringLiteral(".PRO");
+    const QString proposta = QDir(m_pasta->path()).filePath(nome);
+    m_respostas->expect(ModalResponder::cancelar());
+    clica(botao("BBT_Encerrar"));
+    QCOMPARE(m_respostas->takeLog(), QStringList {Con + SemPropostas});
+    QVERIFY(!QFile::exists(proposta));
+    QVERIFY(m_janela->isVisible());
+
+    m_respostas->expect(ModalResponder::ok());
+    m_respostas->expect(ModalResponder::ok());
+    clica(botao("BBT_Encerrar"));
+    QCOMPARE(m_respostas->takeLog(), (QStringList {Con + SemPropostas, Inf + gravado(nome)}));
+    QTRY_VERIFY(!m_janela->isVisible());
+
+    const QHash<int, Proposal> propostas {
+        {1, {QStringLiteral("Chamex"), 3, 0.335, 1.01}},
+        {2, {QStringLiteral("Bic €"), 2, 10.125, 20.25}},
+        {3, {QStringLiteral("HP"), 1, 0, 0}},
+        {4, {QStringLiteral("Tilibra"), 7, 0.0001, 0}},
+    };
+    const QString diferenca
+        = ProcessFiles::compareProposalFile(proposta, processo, CnpjValido, NomeFornecedor, propostas);
+    QVERIFY2(diferenca.isEmpty(), qPrintable(diferenca));
+}
+
+void TestVELQPropostas::quantityIsCappedByTheProcess()
+{
+    abreProcesso(0, ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/CP_000124_2026.KRD")));
+    m_respostas->takeLog();
+    auto* quantidade = memo("MED_Quantidade");
+
+    // Equal to the 10 asked for: accepted silently.
+    digita(quantidade, QStringLiteral("10"));
+    QTest::keyClick(quantidade, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), memo("MED_ValorUnitario"));
+    QVERIFY(m_respostas->log().isEmpty());
+
+    // One ten-thousandth more: warned, shown as the quantity asked for, wholly selected.
+    m_respostas->expect(ModalResponder::ok());
+    digita(quantidade, QStringLiteral("10,0001"));
+    QTest::keyClick(quantidade, Qt::Key_Tab);
+    QCOMPARE(m_respostas->takeLog(),
+             QStringList {Adv + "A quantidade proposta não pode ser maior do que a quantidade licitada."});
+    QCOMPARE(quantidade->text(), QStringLiteral("10,0000"));
+    QTRY_COMPARE(QApplication::focusWidget(), quantidade);
+    QTRY_COMPARE(quantidade->selectedText(), quantidade->text());
+    QCOMPARE(quantidade->ValueText, QStringLiteral("10,0000"));
+}
+
+void TestVELQPropostas::lotModeRecordsLotByLot()
+{
+    const QString processo = ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/CP_000123_2026.KRD"));
+    abreProcesso(0, processo);
+    m_respostas->takeLog();
+    ClientDataSet* itens = dataSet("CDS_Processo");
+
+    // Lot 12 is described by its item 5, the lower of its two items.
+    QCOMPARE(lotes().size(), 3);
+    QVERIFY(lotes().at(2).startsWith(QStringLiteral("12 ")));
+    QTRY_COMPARE(QApplication::focusWidget(), grade("DBG_Lote"));
+    QCOMPARE(itens->filter(), QStringLiteral("NRO_LOTE = 1"));
+    QCOMPARE(itens->recordCount(), 3);
+
+    clicaLinha(grade("DBG_Lote"), 2);
+    QCOMPARE(itens->filter(), QStringLiteral("NRO_LOTE = 12"));
+    QCOMPARE(itens->recordCount(), 2);
+    QVERIFY(!botao("BBT_Gravar")->isEnabled());
+
+    // Entering the item grid fills the panel; the quantity is the one asked for, read-only.
+    clicaLinha(grade("DBG_Item"), 0);
+    QVERIFY(botao("BBT_Gravar")->isEnabled());
+    const double pedida5 = itens->fieldByName(QStringLiteral("QTD_PRODUTO")).asFloat();
+    QCOMPARE(rotulo("PNL_Quantidade")->text().back(), u' ');
+    gravaItem(QStringLiteral("Marca 5"), QString(), QStringLiteral("2"));
+    QCOMPARE(itens->fieldByName(QStringLiteral("NRO_ITEM")).asInteger(), 6);
+    const double pedida6 = itens->fieldByName(QStringLiteral("QTD_PRODUTO")).asFloat();
+    gravaItem(QStringLiteral("Marca 6"), QString(), QStringLiteral("3"));
+
+    // After the last item of the last lot, the first lot comes in view, with its own total.
+    QCOMPARE(itens->filter(), QStringLiteral("NRO_LOTE = 1"));
+    QCOMPARE(itens->recNo(), 1);
+    QCOMPARE(rotulo("PNL_ValorTotal")->text(), QStringLiteral("0,00 "));
+    QVERIFY(!botao("BBT_Relatorio")->isEnabled());
+    QVERIFY(botao("BBT_Encerrar")->isEnabled());
+
+    QHash<int, Proposal> propostas {
+        {5, {QStringLiteral("Marca 5"), pedida5, 2, pedida5 * 2}},
+        {6, {QStringLiteral("Marca 6"), pedida6, 3, pedida6 * 3}},
+    };
+    // Lot 1 (three items), then lot 2 (one item) follow by themselves.
+    for (int i = 0; i < 4; ++i) {
+        const int item = static_cast<int>(itens->fieldByName(QStringLiteral("NRO_ITEM")).asInteger());
+        const double pedida = itens->fieldByName(QStringLiteral("QTD_PRODUTO")).asFloat();
+        gravaItem(QStringLiteral("Marca %1").arg(item), QString(), QStringLiteral("1,5"));
+        propostas.insert(item, {QStringLiteral("Marca %1").arg(item), pedida, 1.5, pedida * 1.5});
+    }
+    QCOMPARE(itens->filter(), QStringLiteral("NRO_LOTE = 12"));
+
+    // Every lot complete: written without a question.
+    const QString nome = QStringLiteral("CP_000123_2026_") + CnpjValido + QStringLiteral(".PRO");
+    m_respostas->expect(ModalResponder::ok());
+    clica(botao("BBT_Encerrar"));
+    QCOMPARE(m_respostas->takeLog(), QStringList {Inf + gravado(nome)});
+    QTRY_VERIFY(!m_janela->isVisible());
+    const QString diferenca = ProcessFiles::compareProposalFile(QDir(m_pasta->path()).filePath(nome), processo,
+                                                                CnpjValido, NomeFornecedor, propostas);
+    QVERIFY2(diferenca.isEmpty(), qPrintable(diferenca));
+}
+
+void TestVELQPropostas::incompleteLotsRefuseTheClosing()
+{
+    const QString processo
+        = ProcessFiles::withLots(m_pasta->path(), {2, 3, 5, 12}, QStringLiteral("CP_000125_2026.KRD"));
+    abreProcesso(0, processo);
+    m_respostas->takeLog();
+    ClientDataSet* itens = dataSet("CDS_Processo");
+    const QString nome = QDir(m_pasta->path()).filePath(QStringLiteral("CP_000125_2026_") + CnpjValido + ".PRO");
+
+    auto gravaPrimeiroDoLote = [&](int linhaLote) {
+        clicaLinha(grade("DBG_Lote"), linhaLote);
+        clicaLinha(grade("DBG_Item"), 0);
+        gravaItem(QStringLiteral("Marca"), QString(), QStringLiteral("1"));
+    };
+
+    gravaPrimeiroDoLote(1);
+    m_respostas->expect(ModalResponder::ok());
+    clica(botao("BBT_Encerrar"));
+    QCOMPARE(m_respostas->takeLog(), QStringList {Adv + lotesIncompletos(QStringLiteral("0003-"), false)});
+    QVERIFY(!QFile::exists(nome));
+    // The check covered every lot; the items are filtered to the same lot again, from its first item.
+    QCOMPARE(itens->filter(), QStringLiteral("NRO_LOTE = 3"));
+    QVERIFY(itens->filtered());
+    QCOMPARE(itens->recNo(), 1);
+    QCOMPARE(controle<QLineEdit>("EDT_Marca")->text(), QStringLiteral("Marca"));
+
+    clicaLinha(grade("DBG_Item"), 1);
+    gravaItem(QStringLiteral("Marca"), QString(), QStringLiteral("1"));
+    gravaPrimeiroDoLote(0);
+    gravaPrimeiroDoLote(2);
+    gravaPrimeiroDoLote(3);
+    m_respostas->expect(ModalResponder::ok());
+    clica(botao("BBT_Encerrar"));
+    QCOMPARE(m_respostas->takeLog(), QStringList {Adv + lotesIncompletos(QStringLiteral("0002-0005-0012-"), true)});
+    QVERIFY(!QFile::exists(nome));
+    QVERIFY(m_janela->isVisible());
+}
+
+void TestVELQPropostas::reopenedCnpfProposalFileIsWrittenBack()
+{
+    const QString arquivo
+        = ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("propostas/CP_000124_2026_52998224725.PRO"));
+    QFile::copy(arquivo, arquivo + QStringLiteral(".original"));
+
+    // "Abrir Propostas" needs only a purpose: the supplier comes from the file.
+    escolhe(controle<QComboBox>("CMB_Finalidade"), 0);
+    abre(botao("BBT_Proposta"), arquivo);
+    QCOMPARE(m_respostas->takeLog(), QStringList {Dialogo + "Cotação de Preços - Propostas (CP_*.PRO)"});
+    QCOMPARE(controle<QComboBox>("CMB_Identificacao")->currentIndex(), 0);
+    QCOMPARE(rotulo("STT_CodigoNacional")->text(), QStringLiteral(" C N P F"));
+    QCOMPARE(rotulo("STT_NomeFornecedor")->text(), QStringLiteral(" Nome"));
+    QCOMPARE(controle<MaskedEdit>("MSK_CodigoNacional")->maskedText(), QStringLiteral("52998224725"));
+    QVERIFY(!controle<QLineEdit>("EDT_NomeFornecedor")->text().isEmpty());
+    QVERIFY(botao("BBT_Relatorio")->isEnabled());
+    QVERIFY(botao("BBT_Encerrar")->isEnabled());
+    QVERIFY(!botao("BBT_GravarFornecedor")->isEnabled());
+    QVERIFY(controle<QWidget>("PNL_Chave1")->isEnabled());
+    QCOMPARE(controle<QLineEdit>("EDT_Marca")->text(), dataSet("CDS_Processo")->fieldByName("DES_MARCA").asString());
+
+    // Every item proposed: written back under the same name, in its folder, without a question.
+    m_respostas->expect(ModalResponder::ok());
+    clica(botao("BBT_Encerrar"));
+    QCOMPARE(m_respostas->takeLog(), QStringList {Inf + gravado(QStringLiteral("CP_000124_2026_52998224725.PRO"))});
+    QTRY_VERIFY(!m_janela->isVisible());
+
+    ClientDataSet original;
+    original.loadFromFile(arquivo + QStringLiteral(".original"));
+    original.first();
+    const QString diferenca = ProcessFiles::compareProposalFile(
+        arquivo, arquivo + QStringLiteral(".original"), QStringLiteral("52998224725"),
+        original.fieldByName(QStringLiteral("DES_NOME")).asString(), {});
+    QVERIFY2(diferenca.isEmpty(), qPrintable(diferenca));
+}
+
+void TestVELQPropostas::reopenedProposalWithIncompleteLot()
+{
+    const QString arquivo
+        = ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("propostas/PL_000045_2026_12123123000199.PRO"));
+    QFile antes(arquivo);
+    QVERIFY(antes.open(QIODevice::ReadOnly));
+    const QByteArray bytes = antes.readAll();
+    antes.close();
+
+    escolhe(controle<QComboBox>("CMB_Finalidade"), 1);
+    abre(botao("BBT_Proposta"), arquivo);
+    QCOMPARE(controle<QComboBox>("CMB_Identificacao")->currentIndex(), 1);
+    // Lot 1 is fully proposed: 6570,00 + 3300,75.
+    QCOMPARE(rotulo("PNL_ValorTotal")->text(), QStringLiteral("9.870,75 "));
+    m_respostas->expect(ModalResponder::ok());
+    clica(botao("BBT_Encerrar"));
+    QCOMPARE(m_respostas->takeLog(),
+             (QStringList {Dialogo + "Processo Licitatório - Propostas (PL_*.PRO)",
+                           Adv + lotesIncompletos(QStringLiteral("0002-"), false)}));
+    QVERIFY(antes.open(QIODevice::ReadOnly));
+    QCOMPARE(antes.readAll(), bytes);
+}
+
+void TestVELQPropostas::unusableFileChangesNothing_data()
+{
+    QTest::addColumn<int>("finalidade");
+    QTest::addColumn<QString>("valido");
+    QTest::addColumn<bool>("proposta");
+    QTest::addColumn<QString>("invalido");
+    QTest::addColumn<QString>("mensagem"); // start of the message shown
+
+    QTest::newRow("item grid field of the wrong kind")
+        << 1 << "processos/PL_000045_2026.KRD" << false << "invalidos/PL_000047_2026.KRD"
+        << Err + "O arquivo PL_000047_2026.KRD não pode ser aberto.";
+    QTest::newRow("field of the purpose missing")
+        << 0 << "processos/CP_000123_2026.KRD" << false << "invalidos/CP_000048_2026.KRD"
+        << "VELQRegistraPropostas | ";
+    QTest::newRow("cut file") << 1 << "processos/PL_000045_2026.KRD" << false << "invalidos/PL_000049_2026.KRD"
+                              << "VELQRegistraPropostas | ";
+    QTest::newRow("supplier number that is a path")
+        << 0 << "processos/CP_000123_2026.KRD" << true << "invalidos/CP_000124_2026_x.PRO"
+        << Err + "O número do fornecedor \"../../tmp/x\" não é válido";
+}
+
+void TestVELQPropostas::unusableFileChangesNothing()
+{
+    QFETCH(int, finalidade);
+    QFETCH(QString, valido);
+    QFETCH(bool, proposta);
+    QFETCH(QString, invalido);
+    QFETCH(QString, mensagem);
+
+    abreProcesso(finalidade, ProcessFiles::copyFixture(m_pasta->path(), valido));
+    clicaLinha(grade("DBG_Item"), 0);
+    gravaItem(QStringLiteral("Marca"), QString(), QStringLiteral("12,5"));
+    m_respostas->takeLog();
+
+    ClientDataSet* itens = dataSet("CDS_Processo");
+    const QStringList lotesAntes = lotes();
+    const QString filtro = itens->filter();
+    const int registros = itens->recordCount();
+    const int atual = itens->recNo();
+    QStringList telaAntes;
+    for (const char* nome :
+         {"LBL_NomeEntidade", "LBL_NumeroCNPJ", "PNL_NumeroProcesso", "PNL_TipoApuracao", "PNL_ValorTotal"})
+        telaAntes << rotulo(nome)->text();
+
+    const QString caminho = ProcessFiles::copyFixture(m_pasta->path(), invalido);
+    m_respostas->expect(ModalResponder::openFile(caminho));
+    m_respostas->expect(mensagem.startsWith(Err) ? ModalResponder::ok() : ModalResponder::acknowledge());
+    clica(botao(proposta ? "BBT_Proposta" : "BBT_Arquivo"));
+    const QStringList log = m_respostas->takeLog();
+    QCOMPARE(log.size(), 2);
+    QVERIFY2(log.at(1).startsWith(mensagem), qPrintable(log.at(1)));
+
+    QCOMPARE(lotes(), lotesAntes);
+    QCOMPARE(itens->filter(), filtro);
+    QCOMPARE(itens->recordCount(), registros);
+    QCOMPARE(itens->recNo(), atual);
+    QStringList telaDepois;
+    for (const char* nome :
+         {"LBL_NomeEntidade", "LBL_NumeroCNPJ", "PNL_NumeroProcesso", "PNL_TipoApuracao", "PNL_ValorTotal"})
+        telaDepois << rotulo(nome)->text();
+    QCOMPARE(telaDepois, telaAntes);
+    QCOMPARE(controle<MaskedEdit>("MSK_CodigoNacional")->maskedText(), CnpjValido);
+    QVERIFY(!QFile::exists(QStringLiteral("/tmp/x.PRO")));
+}
+
+void TestVELQPropostas::secondOpeningLeavesNothingOfTheFirst()
+{
+    abreProcesso(0, ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/CP_000123_2026.KRD")));
+    clicaLinha(grade("DBG_Lote"), 2);
+    clicaLinha(grade("DBG_Item"), 0);
+    gravaItem(QStringLiteral("Marca"), QString(), QStringLiteral("5"));
+    m_respostas->takeLog();
+
+    const QString segundo = ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/CP_000124_2026.KRD"));
+    abre(botao("BBT_Arquivo"), segundo);
+    ClientDataSet* itens = dataSet("CDS_Processo");
+    QVERIFY(!itens->filtered());
+    QCOMPARE(itens->filter(), QString());
+    QCOMPARE(itens->recordCount(), 5);
+    QCOMPARE(lotes(), (QStringList {QStringLiteral("1 LOTE ÚNICO"), QStringLiteral("2 SEGUNDO LOTE")}));
+    QVERIFY(controle<QFrame>("PNL_Lote")->isHidden());
+    QCOMPARE(rotulo("PNL_NumeroProcesso")->text(), QStringLiteral("000124"));
+    QCOMPARE(rotulo("PNL_ValorTotal")->text(), QStringLiteral("0,00 "));
+    for (int linha = 0; linha < itens->recordCount(); ++linha) {
+        itens->setRecNo(linha + 1);
+        QCOMPARE(itens->fieldByName(QStringLiteral("NRO_FORNECEDOR")).asString(), CnpjValido);
+        QCOMPARE(itens->fieldByName(QStringLiteral("DES_NOME")).asString(), NomeFornecedor);
+        QCOMPARE(itens->fieldByName(QStringLiteral("VLR_PROPOSTA")).asFloat(), 0.0);
+    }
+
+    // A proposal file opened on top takes its own supplier.
+    abre(botao("BBT_Proposta"),
+         ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("propostas/CP_000124_2026_52998224725.PRO")));
+    QCOMPARE(controle<MaskedEdit>("MSK_CodigoNacional")->maskedText(), QStringLiteral("52998224725"));
+    QCOMPARE(itens->fieldByName(QStringLiteral("NRO_FORNECEDOR")).asString(), QStringLiteral("52998224725"));
+    m_respostas->takeLog();
+}
+
+void TestVELQPropostas::failedWriteKeepsTheWork()
+{
+    const QString processo = ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/CP_000124_2026.KRD"));
+    abreProcesso(0, processo);
+    QHash<int, Proposal> propostas;
+    for (int item = 1; item <= 5; ++item) {
+        gravaItem(QStringLiteral("M%1").arg(item), QStringLiteral("1"), QStringLiteral("%1").arg(item));
+        propostas.insert(item, {QStringLiteral("M%1").arg(item), 1, double(item), double(item)});
+    }
+    m_respostas->takeLog();
+
+    // A folder in the way of the proposal file: the write fails, the error is shown, nothing is lost.
+    const QString nome = QStringLiteral("CP_000124_2026_") + CnpjValido + QStringLiteral(".PRO");
+    QVERIFY(QDir(m_pasta->path()).mkdir(nome));
+    m_respostas->expect(ModalResponder::acknowledge());
+    clica(botao("BBT_Encerrar"));
+    const QStringList log = m_respostas->takeLog();
+    QCOMPARE(log.size(), 1);
+    QVERIFY2(log.first().startsWith(QStringLiteral("VELQRegistraPropostas | ")), qPrintable(log.first()));
+    QVERIFY(m_janela->isVisible());
+    QVERIFY(QFileInfo(QDir(m_pasta->path()).filePath(nome)).isDir());
+    QCOMPARE(QDir(m_pasta->path()).entryList(QDir::Files).size(), 1);
+    // After the last item the items of the last lot are in view: 4,00 + 5,00.
+    QCOMPARE(rotulo("PNL_ValorTotal")->text(), QStringLiteral("9,00 "));
+
+    QVERIFY(QDir(m_pasta->path()).rmdir(nome));
+    m_respostas->expect(ModalResponder::ok());
+    clica(botao("BBT_Encerrar"));
+    QCOMPARE(m_respostas->takeLog(), QStringList {Inf + gravado(nome)});
+    const QString diferenca = ProcessFiles::compareProposalFile(QDir(m_pasta->path()).filePath(nome), processo,
+                                                                CnpjValido, NomeFornecedor, propostas);
+    QVERIFY2(diferenca.isEmpty(), qPrintable(diferenca));
+}
+
+void TestVELQPropostas::resetAndCloseDiscardWithoutQuestion()
+{
+    abreProcesso(0, ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/CP_000124_2026.KRD")));
+    gravaItem(QStringLiteral("Marca"), QStringLiteral("1"), QStringLiteral("1"));
+    m_respostas->takeLog();
+
+    clica(botao("BBT_Limpar"));
+    QVERIFY(m_respostas->log().isEmpty());
+    QVERIFY(!dataSet("CDS_Processo")->isActive());
+    QVERIFY(!dataSet("CDS_Lote")->isActive());
+    QCOMPARE(controle<MaskedEdit>("MSK_CodigoNacional")->maskedText(), QString());
+    QCOMPARE(rotulo("PNL_ValorTotal")->text(), QStringLiteral("0,00 "));
+    QCOMPARE(rotulo("PNL_NumeroProcesso")->text(), QString());
+    QVERIFY(controle<QWidget>("PNL_Chave1")->isEnabled());
+    QVERIFY(!botao("BBT_Encerrar")->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), controle<QComboBox>("CMB_Finalidade"));
+
+    abreProcesso(0, QDir(m_pasta->path()).filePath(QStringLiteral("CP_000124_2026.KRD")));
+    gravaItem(QStringLiteral("Marca"), QStringLiteral("1"), QStringLiteral("1"));
+    m_respostas->takeLog();
+    QVERIFY(m_janela->close());
+    QVERIFY(m_respostas->log().isEmpty());
+    QCOMPARE(QDir(m_pasta->path()).entryList(QDir::Files), QStringList {QStringLiteral("CP_000124_2026.KRD")});
+}
+
+void TestVELQPropostas::gridsAreStripedAndRefuseDeletion()
+{
+    abreProcesso(0, ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/CP_000123_2026.KRD")));
+    m_respostas->takeLog();
+    DBGrid* itens = grade("DBG_Item");
+    clicaLinha(itens, 0);
+
+    const QImage imagem = itens->viewport()->grab().toImage();
+    auto fundo = [&](int linha) {
+        const QRect caixa = itens->visualRect(itens->model()->index(linha, 3));
+        return imagem.pixelColor(caixa.right() - 2, caixa.center().y());
+    };
+    QCOMPARE(fundo(1), QColor(218, 248, 226));
+    QCOMPARE(fundo(2), itens->palette().color(QPalette::Base));
+    QCOMPARE(fundo(0), itens->palette().color(QPalette::Highlight));
+
+    for (DBGrid* grid : {itens, grade("DBG_Lote")}) {
+        clicaLinha(grid, 0);
+        const int antes = grid->dataSet()->recordCount();
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(grid->dataSet()->recordCount(), antes);
+    }
+    QVERIFY(m_respostas->log().isEmpty());
+}
+
+void TestVELQPropostas::tutorialAndReportOpenFromTheirButtons()
+{
+    QTest::keyClick(m_janela.get(), Qt::Key_F1);
+    QVERIFY(m_respostas->log().isEmpty());
+
+    m_respostas->expect(ModalResponder::closeWindow());
+    clica(controle<QToolButton>("SPB_Tutorial"));
+    QCOMPARE(m_respostas->takeLog(), QStringList {QStringLiteral("FRM_Tutorial")});
+
+    abreProcesso(0, ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/CP_000123_2026.KRD")));
+    clicaLinha(grade("DBG_Lote"), 2);
+    clicaLinha(grade("DBG_Item"), 0);
+    gravaItem(QStringLiteral("Marca"), QString(), QStringLiteral("5"));
+    m_respostas->takeLog();
+    QVERIFY(botao("BBT_Relatorio")->isEnabled());
+    m_respostas->expect(ModalResponder::closeWindow());
+    clica(botao("BBT_Relatorio"));
+    QCOMPARE(m_respostas->log().size(), 1);
+    // The report reads every lot and gives the items back filtered to the lot in view.
+    QCOMPARE(dataSet("CDS_Processo")->filter(), QStringLiteral("NRO_LOTE = 12"));
+    QVERIFY(dataSet("CDS_Processo")->filtered());
+    QCOMPARE(dataSet("CDS_Processo")->recNo(), 1);
+}
+
+int main(int argc, char** argv)
+{
+    Application application(argc, argv);
+    Application::setQuitOnLastWindowClosed(false);
+    TestVELQPropostas test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_velqpropostas.moc"
