@@ -2,11 +2,11 @@
 
 #include "report/ReportPainter.h"
 
+#include "platform/SystemMessageBox.h"
+
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -80,8 +80,13 @@ void ReportPreview::savePdf()
     if (!fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
         fileName += QLatin1String(".pdf");
     }
+    savePdfAs(fileName);
+}
+
+void ReportPreview::savePdfAs(const QString& fileName)
+{
     QString error;
     if (!ReportPainter::writePdf(m_document, fileName, &error)) {
-        QMessageBox::critical(m_dialog.get(), QApplication::applicationName(), error);
+        SystemMessageBox::show(error, m_dialog.get());
     }
 }

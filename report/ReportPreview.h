@@ -33,6 +33,10 @@ public:
     // The file name the "Salvar PDF" dialog proposes, in the current folder.
     void setSuggestedPdfName(const QString& fileName) { m_suggestedPdfName = fileName; }
 
+    // Writes the PDF to fileName; a failure is shown in the system message box. The action asks
+    // for the name first.
+    void savePdfAs(const QString& fileName);
+
     // Paints the pages the printer asks for (its page range, or all), and as many copies as it
     // asks for when the device does not make them itself.
     void paintOn(QPrinter* printer) const;

@@ -11,7 +11,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -175,6 +178,27 @@ private slots:
         QVERIFY(QFile::exists(target + ".pdf"));
         QVERIFY(ReportPainter::writePdf(document, dir.filePath("direto.pdf")));
         QCOMPARE(pdfText(target + ".pdf"), pdfText(dir.filePath("direto.pdf")));
+    }
+
+    void savePdfFailureIsShown()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("ocupado.pdf");
+        QVERIFY(QDir().mkpath(folder));
+        ReportPreview preview(layoutOf(manyItems()));
+        QString shown;
+
+        whenModal(
+            [&](QWidget* box) {
+                shown = static_cast<QMessageBox*>(box)->text();
+                static_cast<QMessageBox*>(box)->accept();
+            },
+            "QMessageBox");
+        preview.savePdfAs(folder);
+
+        QVERIFY2(shown.startsWith(QStringLiteral("Não foi possível gravar o arquivo %1").arg(folder)),
+                 qPrintable(shown));
+        QVERIFY(QFileInfo(folder).isDir());
     }
 
     void reportButtonRunsAndCleansUp()
