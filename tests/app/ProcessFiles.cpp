@@ -13,7 +13,10 @@ namespace ProcessFiles {
 
 QString copyFixture(const QString& folder, const QString& fixture)
 {
-    const QString origem = QStringLiteral(SHARED_DIR "/fixtures/") + fixture;
+    // The sample files shipped with the program are named from the checkout's root.
+    const QString origem = fixture.startsWith(QLatin1String("examples/"))
+        ? QStringLiteral(EXAMPLES_DIR "/") + fixture.mid(9)
+        : QStringLiteral(SHARED_DIR "/fixtures/") + fixture;
     const QString destino = QDir(folder).filePath(fixture.section(u'/', -1));
     QFile::remove(destino);
     if (!QFile::copy(origem, destino))

@@ -8,7 +8,8 @@
 // with the data engine for one case each, and the check of a written proposal file.
 namespace ProcessFiles {
 
-// Copies a shared fixture ("processos/CP_000123_2026.KRD") into folder, writable; returns its path.
+// Copies a shared fixture ("processos/CP_000123_2026.KRD") or a sample file ("examples/...") into folder,
+// writable; returns its path.
 QString copyFixture(const QString& folder, const QString& fixture);
 
 // A copy of a fixture whose IDT_TIPOAPURACAO is code on every record.

@@ -368,6 +368,14 @@ void TestVELQPropostas::tallyingCodeChoosesTheMode_data()
                                      << "" << 1 << true;
     QTest::newRow("bidding, code 2") << "processos/PL_1234567_2026.KRD"
                                      << "" << 1 << false;
+    QTest::newRow("sample quotation by item") << "examples/CP_000201_2026.KRD"
+                                              << "" << 0 << false;
+    QTest::newRow("sample quotation by lot") << "examples/CP_000202_2026.KRD"
+                                             << "" << 0 << true;
+    QTest::newRow("sample bidding by lot") << "examples/PL_000301_2026.KRD"
+                                           << "" << 1 << true;
+    QTest::newRow("sample bidding by item") << "examples/PL_000302_2026.KRD"
+                                            << "" << 1 << false;
     QTest::newRow("bidding, code \" 4\" is not 4") << "processos/PL_000045_2026.KRD"
                                                    << " 4" << 1 << false;
 }
