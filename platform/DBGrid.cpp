@@ -163,7 +163,7 @@ void DBGrid::defaultDrawColumnCell(const DrawCell& cell) const
     const QString text = m_model->data(index, Qt::DisplayRole).toString();
     if (text.isEmpty())
         return;
-    const auto alignment = Qt::Alignment(m_model->data(index, Qt::TextAlignmentRole).toInt());
+    const auto alignment = m_model->data(index, Qt::TextAlignmentRole).value<Qt::Alignment>();
     const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
 
     QPainter* painter = cell.painter;
