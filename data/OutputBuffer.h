@@ -3,26 +3,38 @@
 #include <QByteArray>
 #include <QIODevice>
 
-// Collects output in chunks and hands them to the device; the first failed write is remembered.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+// Collects output in a fixed block and hands it on in whole blocks, to a device or to a byte array;
+// the first failed device write is remembered.
 class OutputBuffer
 {
 public:
     explicit OutputBuffer(QIODevice* device)
         : m_device(device)
+        , m_block(blockSize)
     {
-        m_chunk.reserve(chunkSize + 4096);
     }
     explicit OutputBuffer(QByteArray& target)
         : m_target(&target)
+        , m_block(blockSize)
     {
     }
 
     void append(const char* data, qsizetype n)
     {
-        QByteArray& out = m_target ? *m_target : m_chunk;
-        out.append(data, n);
-        if (!m_target && m_chunk.size() >= chunkSize)
+        if (m_used + size_t(n) > m_block.size()) {
             flush();
+            if (size_t(n) > m_block.size()) {
+                handOn(data, n);
+                return;
+            }
+        }
+        if (n > 0)
+            std::memcpy(m_block.data() + m_used, data, size_t(n));
+        m_used += size_t(n);
     }
     void append(QByteArrayView bytes) { append(bytes.data(), bytes.size()); }
     void append(char c) { append(&c, 1); }
@@ -34,19 +46,31 @@ public:
 
     bool flush()
     {
-        if (m_target || m_failed)
-            return !m_failed;
-        if (!m_chunk.isEmpty() && m_device->write(m_chunk) != m_chunk.size())
-            m_failed = true;
-        m_chunk.clear();
+        handOn(m_block.data(), qsizetype(m_used));
+        m_used = 0;
         return !m_failed;
     }
     bool failed() const { return m_failed; }
 
 private:
-    static constexpr qsizetype chunkSize = 1 << 20;
+    static constexpr size_t blockSize = 1 << 20;
+
+    void handOn(const char* data, qsizetype n)
+    {
+        if (n == 0 || m_failed)
+            return;
+        if (m_target) {
+            // The byte array grows by what is appended only: grow it geometrically here.
+            if (m_target->capacity() < m_target->size() + n)
+                m_target->reserve(std::max(m_target->capacity() * 2, m_target->size() + n));
+            m_target->append(data, n);
+        } else if (m_device->write(data, n) != n)
+            m_failed = true;
+    }
+
     QIODevice* m_device = nullptr;
     QByteArray* m_target = nullptr;
-    QByteArray m_chunk;
+    std::vector<char> m_block;
+    size_t m_used = 0;
     bool m_failed = false;
 };

@@ -2,8 +2,11 @@
 
 #include "data/DataSetError.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <utility>
 
 namespace {
 constexpr quint32 arenaLimit = std::numeric_limits<quint32>::max() - 16;
@@ -29,22 +32,28 @@ void RecordStore::setLayout(const QList<int>& columnSizes)
         m_columns.push_back(column);
     }
     m_rowBytes = offset;
+    m_emptyRow = QByteArray(m_rowBytes, '\0');
+    for (int c = 0; c < int(m_columns.size()); ++c) {
+        const int status = int(m_columns[size_t(c)].pseudo ? Status::Blank : Status::Null);
+        m_emptyRow[c >> 2] = char(uchar(m_emptyRow[c >> 2]) | (status << ((c & 3) * 2)));
+    }
     clear();
 }
 
 void RecordStore::clear()
 {
     m_rowCount = 0;
-    std::vector<uchar>().swap(m_rows);
-    std::vector<char>().swap(m_arena);
+    m_rows.release();
+    m_arena.release();
     // Offset 0 is an empty value, so a slot that was never filled reads as empty bytes.
-    m_arena.resize(4, 0);
+    if (m_arena.resize(4))
+        std::memset(m_arena.data(), 0, 4);
 }
 
 void RecordStore::reserve(qsizetype rows, qsizetype arenaBytes)
 {
-    m_rows.reserve(size_t(rows) * size_t(m_rowBytes));
-    m_arena.reserve(size_t(std::min<qsizetype>(arenaBytes, arenaLimit)) + 4);
+    (void)m_rows.reserve(size_t(rows) * size_t(m_rowBytes));
+    (void)m_arena.reserve(size_t(std::min<qsizetype>(arenaBytes, arenaLimit)) + 4);
 }
 
 quint32 RecordStore::arenaOffset(int row, int c) const
@@ -75,20 +84,24 @@ QByteArrayView RecordStore::arenaBytes(const uchar* slot) const
 
 uchar* RecordStore::appendRawRow()
 {
-    m_rows.resize(m_rows.size() + size_t(m_rowBytes));
+    const size_t end = m_rows.size();
+    const size_t needed = end + size_t(m_rowBytes);
+    if (needed > m_rows.capacity() && !m_rows.reserve(std::max(needed, m_rows.capacity() * 2)))
+        throw std::bad_alloc();
+    (void)m_rows.resize(needed);
     ++m_rowCount;
-    return rowData(m_rowCount - 1);
+    uchar* row = rowData(m_rowCount - 1);
+    if (m_rowBytes > 0)
+        std::memset(row, 0, size_t(m_rowBytes));
+    return row;
 }
 
 int RecordStore::appendRow()
 {
     uchar* row = appendRawRow();
     if (m_rowBytes > 0)
-        std::memset(row, 0, size_t(m_rowBytes));
-    const int r = m_rowCount - 1;
-    for (int c = 0; c < columnCount(); ++c)
-        setStatus(r, c, m_columns[size_t(c)].pseudo ? Status::Blank : Status::Null);
-    return r;
+        std::memcpy(row, m_emptyRow.constData(), size_t(m_rowBytes));
+    return m_rowCount - 1;
 }
 
 void RecordStore::removeLastRow()
@@ -96,7 +109,7 @@ void RecordStore::removeLastRow()
     if (m_rowCount == 0)
         return;
     --m_rowCount;
-    m_rows.resize(m_rows.size() - size_t(m_rowBytes));
+    (void)m_rows.resize(m_rows.size() - size_t(m_rowBytes));
 }
 
 void RecordStore::setStatus(int row, int c, Status status)
@@ -142,9 +155,10 @@ bool RecordStore::storeBytes(int row, int c, const char* value, quint32 length)
     const size_t offset = m_arena.size();
     if (offset + 4 + length > arenaLimit)
         return false;
-    if (m_arena.capacity() < offset + 4 + length)
-        m_arena.reserve(std::max(m_arena.capacity() * 2, offset + 4 + length));
-    m_arena.resize(offset + 4 + length);
+    if (m_arena.capacity() < offset + 4 + length
+        && !m_arena.reserve(std::max(m_arena.capacity() * 2, offset + 4 + length)))
+        return false;
+    (void)m_arena.resize(offset + 4 + length);
     std::memcpy(m_arena.data() + offset, &length, 4);
     std::memcpy(m_arena.data() + offset + 4, value, length);
     const quint32 offset32 = quint32(offset);
@@ -177,8 +191,89 @@ qsizetype RecordStore::memoryUse() const
 
 void RecordStore::squeeze()
 {
-    if (m_arena.capacity() > m_arena.size() + m_arena.size() / 4 + 4096)
-        m_arena.shrink_to_fit();
-    if (m_rows.capacity() > m_rows.size() + m_rows.size() / 4 + 4096)
-        m_rows.shrink_to_fit();
+    m_arena.squeeze();
+    m_rows.squeeze();
+}
+
+RecordStore::Buffer::Buffer(Buffer&& other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr))
+    , m_size(std::exchange(other.m_size, 0))
+    , m_capacity(std::exchange(other.m_capacity, 0))
+{
+}
+
+RecordStore::Buffer& RecordStore::Buffer::operator=(Buffer&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_data = std::exchange(other.m_data, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+    }
+    return *this;
+}
+
+RecordStore::Buffer::Buffer(const Buffer& other)
+{
+    if (other.m_size > 0 && reserve(other.m_size)) {
+        std::memcpy(m_data, other.m_data, other.m_size);
+        m_size = other.m_size;
+    }
+}
+
+RecordStore::Buffer& RecordStore::Buffer::operator=(const Buffer& other)
+{
+    if (this != &other) {
+        Buffer copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+RecordStore::Buffer::~Buffer()
+{
+    release();
+}
+
+bool RecordStore::Buffer::reserve(size_t capacity)
+{
+    if (capacity <= m_capacity)
+        return true;
+    // realloc can move large blocks by remapping pages instead of copying them.
+    char* grown = static_cast<char*>(std::realloc(m_data, capacity));
+    if (!grown)
+        return false;
+    m_data = grown;
+    m_capacity = capacity;
+    return true;
+}
+
+bool RecordStore::Buffer::resize(size_t size)
+{
+    if (size > m_capacity && !reserve(size))
+        return false;
+    m_size = size;
+    return true;
+}
+
+void RecordStore::Buffer::release()
+{
+    std::free(m_data);
+    m_data = nullptr;
+    m_size = 0;
+    m_capacity = 0;
+}
+
+void RecordStore::Buffer::squeeze()
+{
+    if (m_size == 0) {
+        release();
+        return;
+    }
+    if (m_data && m_capacity > m_size + m_size / 4 + 4096) {
+        if (char* smaller = static_cast<char*>(std::realloc(m_data, m_size))) {
+            m_data = smaller;
+            m_capacity = m_size;
+        }
+    }
 }

@@ -54,9 +54,12 @@ public:
     void copyValue(int row, int c, const RecordStore& from, int fromRow);
 
     // Bulk access for the codecs.
-    uchar* rowData(int row) { return m_rows.data() + qsizetype(row) * m_rowBytes; }
-    const uchar* rowData(int row) const { return m_rows.data() + qsizetype(row) * m_rowBytes; }
-    uchar* appendRawRow(); // uninitialised row for a reader to fill in
+    uchar* rowData(int row) { return reinterpret_cast<uchar*>(m_rows.data()) + qsizetype(row) * m_rowBytes; }
+    const uchar* rowData(int row) const
+    {
+        return reinterpret_cast<const uchar*>(m_rows.data()) + qsizetype(row) * m_rowBytes;
+    }
+    uchar* appendRawRow(); // a row of zero bytes for a reader to fill in
     // Stores value for column c of row (the arena offset goes into the slot), sharing the previous row's entry
     // when the bytes are equal. False when the arena would pass its 4 GiB limit.
     bool storeBytes(int row, int c, const char* value, quint32 length);
@@ -70,6 +73,33 @@ private:
     int m_rowBytes = 0;
     int m_bitmapBytes = 0;
     int m_rowCount = 0;
-    std::vector<uchar> m_rows;
-    std::vector<char> m_arena;
+    QByteArray m_emptyRow; // every column null: the start of an appended row
+
+    // Rows and values grow by realloc, which can move a large block by remapping its pages, and
+    // without clearing bytes about to be overwritten.
+    class Buffer
+    {
+    public:
+        Buffer() = default;
+        Buffer(Buffer&& other) noexcept;
+        Buffer& operator=(Buffer&& other) noexcept;
+        Buffer(const Buffer& other);
+        Buffer& operator=(const Buffer& other);
+        ~Buffer();
+        char* data() const { return m_data; }
+        size_t size() const { return m_size; }
+        size_t capacity() const { return m_capacity; }
+        bool reserve(size_t capacity); // false when memory runs out
+        bool resize(size_t size); // new bytes are not cleared
+        void release();
+        void squeeze();
+
+    private:
+        char* m_data = nullptr;
+        size_t m_size = 0;
+        size_t m_capacity = 0;
+    };
+
+    Buffer m_rows;
+    Buffer m_arena;
 };

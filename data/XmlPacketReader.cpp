@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QStringDecoder>
 
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cstring>
@@ -410,9 +411,32 @@ bool XmlPacketReader::nextTag(Tag& tag)
 
 bool XmlPacketReader::decodeValue(QByteArrayView raw, QByteArray& out)
 {
-    out.clear();
-    out.reserve(raw.size());
-    for (qsizetype i = 0; i < raw.size(); ++i) {
+    QByteArrayView view;
+    if (!decodeView(raw, view, m_scratch))
+        return false;
+    out = view.toByteArray();
+    return true;
+}
+
+bool XmlPacketReader::decodeView(QByteArrayView raw, QByteArrayView& result, QByteArray& out)
+{
+    // Most values hold nothing to replace: hand them on as they stand.
+    static const auto special = [] {
+        std::array<bool, 256> table {};
+        for (const char c : {'&', '<', '\r', '\n', '\t'})
+            table[uchar(c)] = true;
+        return table;
+    }();
+    qsizetype first = 0;
+    while (first < raw.size() && !special[uchar(raw[first])])
+        ++first;
+    if (first == raw.size()) {
+        result = raw;
+        return true;
+    }
+    out.resize(0);
+    out.append(raw.data(), first);
+    for (qsizetype i = first; i < raw.size(); ++i) {
         const char c = raw[i];
         if (c == '&') {
             const qsizetype end = raw.indexOf(';', i + 1);
@@ -473,13 +497,14 @@ bool XmlPacketReader::decodeValue(QByteArrayView raw, QByteArray& out)
             out += c;
         }
     }
+    result = out;
     return true;
 }
 
-bool XmlPacketReader::toPacketBytes(const QByteArray& documentText, QByteArray& out)
+bool XmlPacketReader::toPacketBytes(QByteArrayView documentText, QByteArray& out)
 {
     if (!m_utf8) {
-        out = documentText;
+        out = documentText.toByteArray();
         return true;
     }
     bool ascii = true;
@@ -490,7 +515,7 @@ bool XmlPacketReader::toPacketBytes(const QByteArray& documentText, QByteArray& 
         }
     }
     if (ascii) {
-        out = documentText;
+        out = documentText.toByteArray();
         return true;
     }
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -504,7 +529,7 @@ bool XmlPacketReader::toPacketBytes(const QByteArray& documentText, QByteArray& 
     return true;
 }
 
-bool XmlPacketReader::toUtf16(const QByteArray& documentText, QByteArray& out)
+bool XmlPacketReader::toUtf16(QByteArrayView documentText, QByteArray& out)
 {
     QString text;
     if (m_utf8) {
@@ -813,7 +838,7 @@ bool XmlPacketReader::readMetadata()
     return expectEnd("METADATA");
 }
 
-bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, const QByteArray& text, int line)
+bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, QByteArrayView text, int line)
 {
     RecordStore& store = packet.records();
     const PacketField& f = packet.fields()[column];
@@ -823,7 +848,7 @@ bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, const 
                     line);
     };
     uchar fixed[8] = {};
-    switch (f.fieldType()) {
+    switch (packet.fieldType(column)) {
     case FieldType::ShortInt:
     case FieldType::SmallInt:
     case FieldType::Integer:
@@ -928,6 +953,10 @@ bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, const 
     case FieldType::String:
     case FieldType::FixedChar:
     case FieldType::Memo: {
+        if (!m_utf8) {
+            store.setBytes(row, column, text);
+            return true;
+        }
         QByteArray bytes;
         if (!toPacketBytes(text, bytes))
             return false;
@@ -943,7 +972,8 @@ bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, const 
         return true;
     }
     case FieldType::Blob: {
-        const auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+        const auto decoded
+            = QByteArray::fromBase64Encoding(text.toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
             return bad(tr("base64"));
         store.setBytes(row, column, decoded.decoded);
@@ -1004,7 +1034,8 @@ bool XmlPacketReader::readRows(DataPacket& packet, std::vector<quint8>& rowState
             expected = column + 1;
             while (expected < columns && store.column(expected).pseudo)
                 ++expected;
-            if (!decodeValue(a.rawValue, text) || !storeValue(packet, row, column, text, tag.line))
+            QByteArrayView value;
+            if (!decodeView(a.rawValue, value, text) || !storeValue(packet, row, column, value, tag.line))
                 return false;
         }
         rowStates.push_back(state);

@@ -56,14 +56,16 @@ private:
     bool skipMarkup();
     void consume(qsizetype n);
     bool decodeValue(QByteArrayView raw, QByteArray& out);
-    bool toPacketBytes(const QByteArray& documentText, QByteArray& out);
-    bool toUtf16(const QByteArray& documentText, QByteArray& out);
+    // result is raw itself when nothing needs replacing, otherwise the decoded text in out.
+    bool decodeView(QByteArrayView raw, QByteArrayView& result, QByteArray& out);
+    bool toPacketBytes(QByteArrayView documentText, QByteArray& out);
+    bool toUtf16(QByteArrayView documentText, QByteArray& out);
     bool readField(Tag& tag, int parent, int depth);
     bool readParamElement(const Tag& tag, QList<PacketParam>& into);
     bool readParamsAttributes(const Tag& tag);
     bool readMetadata();
     bool readRows(DataPacket& packet, std::vector<quint8>& rowStates);
-    bool storeValue(DataPacket& packet, int row, int column, const QByteArray& text, int line);
+    bool storeValue(DataPacket& packet, int row, int column, QByteArrayView text, int line);
     bool expectEnd(const char* name);
 
     InputBuffer* m_in;
@@ -80,4 +82,5 @@ private:
     QList<PendingField> m_fields;
     QList<PacketParam> m_params;
     QHash<QByteArray, int> m_columnByAttr;
+    QByteArray m_scratch;
 };
