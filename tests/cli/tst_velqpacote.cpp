@@ -200,8 +200,7 @@ void TestVelqPacote::commands_data()
     QTest::newRow("info xml") << QStringList {"info", processos + "CP_000124_2026.KRD"} << 0
                               << QStringList {"Forma: XML", "Registros: 5", "LCID=1046"} << QStringList {};
     QTest::newRow("info change log") << QStringList {"info", propostas + "PL_000045_2026_12123123000199.PRO"} << 0
-                                     << QStringList {"Registros: 5", "Log de alterações: sim"}
-                                     << QStringList {};
+                                     << QStringList {"Registros: 5", "Log de alterações: sim"} << QStringList {};
     QTest::newRow("info money and i2")
         << QStringList {"info", processos + "PL_000046_2026.KRD"} << 0
         << QStringList {"NRO_LOTE                 i2               2 bytes",
@@ -298,11 +297,10 @@ void TestVelqPacote::commands_data()
                                               << QStringList {"Modo: por lote", "no lote -0003- sem propostas",
                                                               "Arquivo de propostas: CP_1234567_2026_52998224725.PRO"}
                                               << QStringList {};
-    QTest::newRow("check totals")
-        << QStringList {"check", "@tmp/centavos.PRO"} << 0
-        << QStringList {"0001       4             4             0                21,56",
-                        "Total das propostas: 1.234.589,44", "Encerrar: pergunta"}
-        << QStringList {};
+    QTest::newRow("check totals") << QStringList {"check", "@tmp/centavos.PRO"} << 0
+                                  << QStringList {"0001       4             4             0                21,56",
+                                                  "Total das propostas: 1.234.589,44", "Encerrar: pergunta"}
+                                  << QStringList {};
     QTest::newRow("check tallying 4 in a quotation")
         << QStringList {"check", "@tmp/cotacao4.PRO"} << 0 << QStringList {"Modo: por item", "Encerrar: pergunta"}
         << QStringList {};

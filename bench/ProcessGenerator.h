@@ -1,0 +1,18 @@
+#pragma once
+
+#include "bench/ProcessFileBuilder.h"
+
+#include <QString>
+
+// Realistic bidding process files for the benchmarks: a municipality's purchase of school meals,
+// office and cleaning supplies, in lots of 50 items, with the long header texts repeated on every
+// record as the public body's system writes them. The same item count always gives the same file.
+namespace ProcessGenerator {
+
+ProcessFileBuilder build(int items, int lotSize = 50);
+
+// "processo-<items>.KRD" (binary) or "processo-<items>.xml" in folder; false with *error on failure.
+QString fileName(const QString& folder, int items, PacketFormat format);
+[[nodiscard]] bool write(const QString& folder, int items, PacketFormat format, QString* error);
+
+} // namespace ProcessGenerator
