@@ -7,6 +7,7 @@
 #include "data/ProcessRecord.h"
 #include "dialogs/UNT_Mensagem1.h"
 #include "dialogs/UNT_Tutorial.h"
+#include "platform/Application.h"
 #include "platform/CheckDigits.h"
 #include "platform/DBGrid.h"
 #include "platform/FocusEvents.h"
@@ -130,31 +131,36 @@ void TFRM_VELQPropostas::conectaEventos()
     ui->PNL_Grid->installEventFilter(this);
     FocusEvents::watch(ui->PNL_Chave1, {}, [this] { PNL_Chave1Exit(); });
 
-    connect(ui->CMB_Finalidade, &QComboBox::activated, this, [this] { CMB_FinalidadeClick(); });
-    connect(ui->CMB_Identificacao, &QComboBox::activated, this, [this] { CMB_IdentificacaoClick(); });
-    connect(ui->BBT_Limpar, &QPushButton::clicked, this, [this] { BBT_LimparClick(); });
-    connect(ui->BBT_Arquivo, &QPushButton::clicked, this, [this] { BBT_ArquivoClick(ui->BBT_Arquivo); });
-    connect(ui->BBT_Proposta, &QPushButton::clicked, this, [this] { BBT_ArquivoClick(ui->BBT_Proposta); });
-    connect(ui->BBT_Encerrar, &QPushButton::clicked, this, [this] { BBT_EncerrarClick(); });
-    connect(ui->BBT_GravarFornecedor, &QPushButton::clicked, this, [this] { BBT_GravarFornecedorClick(); });
-    connect(ui->MED_Quantidade, &TMemoEdit::exited, this, [this] { MED_QuantidadeExit(); });
-    connect(ui->BBT_Gravar, &QPushButton::clicked, this, [this] { BBT_GravarClick(); });
-    connect(ui->BBT_Relatorio, &QPushButton::clicked, this, [this] { BBT_RelatorioClick(); });
-    connect(ui->SPB_Tutorial, &QToolButton::clicked, this, [this] { SPB_TutorialClick(); });
+    connect(ui->CMB_Finalidade, &QComboBox::activated, this, Application::guarded([this] { CMB_FinalidadeClick(); }));
+    connect(ui->CMB_Identificacao, &QComboBox::activated, this,
+            Application::guarded([this] { CMB_IdentificacaoClick(); }));
+    connect(ui->BBT_Limpar, &QPushButton::clicked, this, Application::guarded([this] { BBT_LimparClick(); }));
+    connect(ui->BBT_Arquivo, &QPushButton::clicked, this,
+            Application::guarded([this] { BBT_ArquivoClick(ui->BBT_Arquivo); }));
+    connect(ui->BBT_Proposta, &QPushButton::clicked, this,
+            Application::guarded([this] { BBT_ArquivoClick(ui->BBT_Proposta); }));
+    connect(ui->BBT_Encerrar, &QPushButton::clicked, this, Application::guarded([this] { BBT_EncerrarClick(); }));
+    connect(ui->BBT_GravarFornecedor, &QPushButton::clicked, this,
+            Application::guarded([this] { BBT_GravarFornecedorClick(); }));
+    connect(ui->MED_Quantidade, &TMemoEdit::exited, this, Application::guarded([this] { MED_QuantidadeExit(); }));
+    connect(ui->BBT_Gravar, &QPushButton::clicked, this, Application::guarded([this] { BBT_GravarClick(); }));
+    connect(ui->BBT_Relatorio, &QPushButton::clicked, this, Application::guarded([this] { BBT_RelatorioClick(); }));
+    connect(ui->SPB_Tutorial, &QToolButton::clicked, this, Application::guarded([this] { SPB_TutorialClick(); }));
     connect(ui->DBG_Lote, &DBGrid::drawColumnCell, this,
             [this](const DBGrid::DrawCell& celula) { DBG_LoteDrawColumnCell(celula); });
-    connect(ui->DBG_Lote, &DBGrid::entered, this, [this] { DBG_LoteEnter(); });
-    connect(ui->DBG_Lote, &DBGrid::exited, this, [this] { DBG_LoteExit(); });
+    connect(ui->DBG_Lote, &DBGrid::entered, this, Application::guarded([this] { DBG_LoteEnter(); }));
+    connect(ui->DBG_Lote, &DBGrid::exited, this, Application::guarded([this] { DBG_LoteExit(); }));
     connect(ui->DBG_Lote, &DBGrid::keyDown, this,
             [this](int& key, Qt::KeyboardModifiers shift) { DBG_LoteKeyDown(key, shift); });
     connect(ui->DBG_Item, &DBGrid::drawColumnCell, this,
             [this](const DBGrid::DrawCell& celula) { DBG_ItemDrawColumnCell(celula); });
-    connect(ui->DBG_Item, &DBGrid::entered, this, [this] { DBG_ItemEnter(); });
-    connect(ui->DBG_Item, &DBGrid::exited, this, [this] { DBG_ItemExit(); });
+    connect(ui->DBG_Item, &DBGrid::entered, this, Application::guarded([this] { DBG_ItemEnter(); }));
+    connect(ui->DBG_Item, &DBGrid::exited, this, Application::guarded([this] { DBG_ItemExit(); }));
     connect(ui->DBG_Item, &DBGrid::keyDown, this,
             [this](int& key, Qt::KeyboardModifiers shift) { DBG_ItemKeyDown(key, shift); });
-    connect(CDS_Lote, &ClientDataSet::afterScroll, this, [this] { CDS_LoteAfterScroll(); });
-    connect(CDS_Processo, &ClientDataSet::afterScroll, this, [this] { CDS_ProcessoAfterScroll(); });
+    connect(CDS_Lote, &ClientDataSet::afterScroll, this, Application::guarded([this] { CDS_LoteAfterScroll(); }));
+    connect(CDS_Processo, &ClientDataSet::afterScroll, this,
+            Application::guarded([this] { CDS_ProcessoAfterScroll(); }));
 }
 
 void TFRM_VELQPropostas::showEvent(QShowEvent* event)
