@@ -427,15 +427,62 @@ QVariant DataPacket::value(int row, int column) const
     return {};
 }
 
+namespace {
+
+void appendDigits(QByteArray& out, qint64 value, int width)
+{
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0 || n < width);
+    while (n > 0)
+        out += digits[--n];
+}
+
+// "YYYYMMDD", then "THH:MM:SSmmm" when the time is not midnight (or always, for a time field).
+QByteArray dateTimeText(QDate date, qint64 msOfDay, bool withDate, bool timeAlways)
+{
+    QByteArray text;
+    text.reserve(20);
+    if (withDate) {
+        int y = 0;
+        int m = 0;
+        int d = 0;
+        date.getDate(&y, &m, &d);
+        if (y < 0) {
+            text += '-';
+            y = -y;
+        }
+        appendDigits(text, y, 4);
+        appendDigits(text, m, 2);
+        appendDigits(text, d, 2);
+    }
+    if (msOfDay == 0 && !timeAlways)
+        return text;
+    if (withDate)
+        text += 'T';
+    appendDigits(text, msOfDay / 3600000, 2);
+    text += ':';
+    appendDigits(text, msOfDay / 60000 % 60, 2);
+    text += ':';
+    appendDigits(text, msOfDay / 1000 % 60, 2);
+    appendDigits(text, msOfDay % 1000, 3);
+    return text;
+}
+
+} // namespace
+
 QByteArray DataPacket::xmlText(int row, int column) const
 {
     if (m_records.isNull(row, column))
         return {};
     const PacketField& f = m_fields[column];
     const RecordStore::Column& slot = m_records.column(column);
-    const QByteArrayView raw
-        = slot.arena ? m_records.bytes(row, column) : QByteArrayView(m_records.fixedValue(row, column), f.size);
-    switch (f.fieldType()) {
+    const uchar* p = slot.arena ? nullptr : m_records.fixedValue(row, column);
+    const QByteArrayView raw = slot.arena ? m_records.bytes(row, column) : QByteArrayView(p, f.size);
+    switch (m_types[size_t(column)]) {
     case FieldType::ShortInt:
     case FieldType::SmallInt:
     case FieldType::Integer:
@@ -444,13 +491,20 @@ QByteArray DataPacket::xmlText(int row, int column) const
     case FieldType::Byte:
     case FieldType::Word:
     case FieldType::LongWord:
-        return QByteArray::number(value(row, column).toLongLong());
+        return QByteArray::number(readInt(p, f.size, f.code() == PacketType::Int));
     case FieldType::Boolean:
-        return value(row, column).toBool() ? "TRUE" : "FALSE";
+        return readInt(p, f.size, false) != 0 ? "TRUE" : "FALSE";
     case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::Single:
-        return PacketValue::engineFloatText(value(row, column).toDouble());
+    case FieldType::Currency: {
+        double v;
+        std::memcpy(&v, p, 8);
+        return PacketValue::engineFloatText(v);
+    }
+    case FieldType::Single: {
+        float v;
+        std::memcpy(&v, p, 4);
+        return PacketValue::engineFloatText(double(v));
+    }
     case FieldType::Bcd:
         return PacketValue::bcdToText(raw).toLatin1();
     case FieldType::FmtBcd: {
@@ -458,16 +512,21 @@ QByteArray DataPacket::xmlText(int row, int column) const
         return PacketValue::bcdToText(raw, decimals ? int(decimals->intValue()) : -1).toLatin1();
     }
     case FieldType::Date:
-        return value(row, column).toDate().toString(u"yyyyMMdd").toLatin1();
-    case FieldType::Time:
-        return value(row, column).toTime().toString(u"HH:mm:sszzz").toLatin1();
-    case FieldType::DateTime:
+        return dateTimeText(PacketValue::dateFromDayNumber(qint32(readInt(p, 4, true))), 0, true, false);
+    case FieldType::Time: {
+        const qint64 ms = readInt(p, 4, true);
+        return dateTimeText({}, ms >= 0 && ms < PacketValue::msPerDay ? ms : 0, false, true);
+    }
+    case FieldType::DateTime: {
+        double v;
+        std::memcpy(&v, p, 8);
+        const QDateTime stamp = PacketValue::dateTimeFromMs(v);
+        return dateTimeText(stamp.date(), stamp.time().msecsSinceStartOfDay(), true, false);
+    }
     case FieldType::SqlTimeStamp:
     case FieldType::SqlTimeStampOffset: {
         const QDateTime stamp = value(row, column).toDateTime();
-        if (stamp.time().msecsSinceStartOfDay() == 0)
-            return stamp.date().toString(u"yyyyMMdd").toLatin1();
-        return stamp.toString(u"yyyyMMdd'T'HH:mm:sszzz").toLatin1();
+        return dateTimeText(stamp.date(), stamp.time().msecsSinceStartOfDay(), true, false);
     }
     case FieldType::String:
     case FieldType::FixedChar:

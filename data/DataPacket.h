@@ -121,7 +121,7 @@ public:
     // (Qt::UTC), QString holding the decimal text of a BCD value, or QByteArray for blobs; an invalid QVariant for
     // null.
     QVariant value(int row, int column) const;
-    // The text the XML form holds for a non-null value (base64 for binary blobs).
+    // The text the XML form holds for a non-null value, unescaped: code page bytes for texts, base64 for blobs.
     QByteArray xmlText(int row, int column) const;
 
     // Descriptors for a new field, in the form the engine writes them.

@@ -62,7 +62,7 @@ bool PacketWriter::write(QIODevice* device, const DataPacket& packet, PacketForm
 
 bool PacketWriter::write(QByteArray& bytes, const DataPacket& packet, PacketFormat format)
 {
-    bytes.clear();
+    bytes.resize(0); // keeps the capacity for the next packet
     OutputBuffer out(bytes);
     QString error;
     if (!writeTo(out, packet, format, error)) {

@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 
+#include <array>
+#include <charconv>
+
 namespace {
 
 bool isNameChar(char c)
@@ -66,52 +69,44 @@ QByteArray XmlPacketWriter::documentText(QByteArrayView packetBytes) const
 
 void XmlPacketWriter::escape(QByteArrayView text)
 {
-    m_scratch.clear();
+    static const auto special = [] {
+        std::array<bool, 256> table {};
+        for (int c = 0; c < 0x20; ++c)
+            table[size_t(c)] = true;
+        for (const char c : {'&', '\'', '"', '<', '>'})
+            table[uchar(c)] = true;
+        return table;
+    }();
     qsizetype plain = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const auto c = uchar(text[i]);
-        const char* replacement = nullptr;
-        char numeric[8];
+        if (!special[c])
+            continue;
+        m_out.append(text.data() + plain, i - plain);
+        plain = i + 1;
         switch (c) {
         case '&':
-            replacement = "&amp;";
+            m_out.append(QByteArrayView("&amp;"));
             break;
         case '\'':
-            replacement = "&apos;";
+            m_out.append(QByteArrayView("&apos;"));
             break;
         case '"':
-            replacement = "&quot;";
+            m_out.append(QByteArrayView("&quot;"));
             break;
         case '<':
-            replacement = "&lt;";
+            m_out.append(QByteArrayView("&lt;"));
             break;
         case '>':
-            replacement = "&gt;";
+            m_out.append(QByteArrayView("&gt;"));
             break;
-        default:
-            if (c < 0x20) {
-                numeric[0] = '&';
-                numeric[1] = '#';
-                numeric[2] = char('0' + c / 100);
-                numeric[3] = char('0' + c / 10 % 10);
-                numeric[4] = char('0' + c % 10);
-                numeric[5] = ';';
-                numeric[6] = 0;
-                replacement = numeric;
-            }
+        default: {
+            const char numeric[6] = {'&', '#', char('0' + c / 100), char('0' + c / 10 % 10), char('0' + c % 10), ';'};
+            m_out.append(numeric, 6);
         }
-        if (!replacement)
-            continue;
-        m_scratch.append(text.data() + plain, i - plain);
-        m_scratch.append(replacement);
-        plain = i + 1;
+        }
     }
-    if (plain == 0) {
-        m_out.append(text);
-        return;
-    }
-    m_scratch.append(text.data() + plain, text.size() - plain);
-    m_out.append(m_scratch);
+    m_out.append(text.data() + plain, text.size() - plain);
 }
 
 void XmlPacketWriter::writeParamElement(const PacketParam& param)
@@ -246,8 +241,13 @@ bool XmlPacketWriter::write(const DataPacket& packet)
             if (store.isNull(r, c) || store.column(c).pseudo)
                 continue;
             m_out.append(attrNames[c]);
-            const FieldType type = fields[c].fieldType();
-            if (type == FieldType::WideString || type == FieldType::WideMemo) {
+            const FieldType type = packet.fieldType(c);
+            if (isIntegerType(type)) {
+                // The commonest value: written straight from the stored bytes.
+                char digits[24];
+                const auto end = std::to_chars(digits, digits + sizeof digits, packet.value(r, c).toLongLong()).ptr;
+                m_out.append(digits, end - digits);
+            } else if (type == FieldType::WideString || type == FieldType::WideMemo) {
                 const QString text = packet.value(r, c).toString();
                 QByteArray bytes;
                 if (m_utf8)

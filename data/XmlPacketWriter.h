@@ -25,5 +25,4 @@ private:
     QString m_error;
     bool m_utf8 = false;
     int m_codePage = 1252;
-    QByteArray m_scratch;
 };
