@@ -64,12 +64,13 @@ private:
 
 } // namespace
 
-ProcessFileBuilder build(int items, int lotSize)
+ProcessFileBuilder build(int items, int lotSize, const QString& tallyingCode)
 {
     ProcessFileBuilder::Header header;
     header.purpose = ProcessRecord::Purpose::Licitacao;
-    header.tallyingCode = QStringLiteral("4");
-    header.tallyingDescription = QStringLiteral("MENOR PREÇO POR LOTE");
+    header.tallyingCode = tallyingCode;
+    header.tallyingDescription
+        = tallyingCode == u"4" ? QStringLiteral("MENOR PREÇO POR LOTE") : QStringLiteral("MENOR PREÇO POR ITEM");
     header.entity = QStringLiteral("PREFEITURA MUNICIPAL DE SANTA RITA DO SAPUCAÍ");
     header.municipality = QStringLiteral("Santa Rita do Sapucaí");
     header.number = 45;

@@ -9,7 +9,8 @@
 // record as the public body's system writes them. The same item count always gives the same file.
 namespace ProcessGenerator {
 
-ProcessFileBuilder build(int items, int lotSize = 50);
+// tallyingCode "4" gives lot mode in a bidding process, "1" item mode.
+ProcessFileBuilder build(int items, int lotSize = 50, const QString& tallyingCode = QStringLiteral("4"));
 
 // "processo-<items>.KRD" (binary) or "processo-<items>.xml" in folder; false with *error on failure.
 QString fileName(const QString& folder, int items, PacketFormat format);

@@ -1,0 +1,255 @@
+// The main window with a 100,000-item process file (lots of 50), driven headless the way the window tests
+// drive it: opening to ready, "Gravar" in lot mode and in item mode, a lot switch, and "Encerrar" up to the
+// written file. Goals: opening under 1.5 s, each "Gravar" and lot switch under 30 ms, "Encerrar" under 2 s.
+//   bench_app [ITENS]        (QT_QPA_PLATFORM=offscreen unless set)
+#include "ModalResponder.h"
+
+#include "app/UNT_VELQPropostas.h"
+#include "bench/ProcessGenerator.h"
+#include "controls/MemoEdit.h"
+#include "data/ClientDataSet.h"
+#include "platform/Application.h"
+#include "platform/DBGrid.h"
+#include "platform/MaskedEdit.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const QString Cnpj = QStringLiteral("11222333000181");
+
+[[noreturn]] void fail(const QString& message)
+{
+    QTextStream(stderr) << "bench_app: " << message << '\n';
+    std::exit(2);
+}
+
+// Runs the event loop until the condition holds (at most 30 s), so that what an action posted is done too.
+void settle(const std::function<bool()>& ready = [] { return true; })
+{
+    QElapsedTimer limit;
+    limit.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents();
+    } while (!ready() && limit.elapsed() < 30000);
+    if (!ready())
+        fail(QStringLiteral("the window never became ready"));
+}
+
+double milliseconds(
+    const std::function<void()>& action, const std::function<bool()>& ready = [] { return true; })
+{
+    QElapsedTimer timer;
+    timer.start();
+    action();
+    settle(ready);
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+struct Figures
+{
+    QList<double> values;
+    QString summary() const
+    {
+        QList<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        return QStringLiteral("mediana %1 ms, máximo %2 ms (%3 vezes)")
+            .arg(sorted.at(sorted.size() / 2), 0, 'f', 1)
+            .arg(sorted.constLast(), 0, 'f', 1)
+            .arg(sorted.size());
+    }
+    double maximum() const { return *std::max_element(values.begin(), values.end()); }
+};
+
+class Driver
+{
+public:
+    Driver()
+        : m_window(std::make_unique<TFRM_VELQPropostas>())
+    {
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            fail(QStringLiteral("the window was not shown"));
+        settle();
+    }
+
+    template<typename T>
+    T* find(const char* name) const
+    {
+        T* widget = m_window->findChild<T*>(QLatin1String(name));
+        if (!widget)
+            fail(QStringLiteral("no %1").arg(QLatin1String(name)));
+        return widget;
+    }
+    ClientDataSet* dataSet(const char* name) const { return find<ClientDataSet>(name); }
+    ModalResponder& responder() { return m_responder; }
+    bool visible() const { return m_window->isVisible(); }
+
+    void click(QWidget* target) { QTest::mouseClick(target, Qt::LeftButton); }
+
+    void type(QWidget* target, const QString& text)
+    {
+        click(target);
+        QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(target, Qt::Key_Delete);
+        QTest::keyClicks(target, text);
+    }
+
+    void choose(QComboBox* combo, int index)
+    {
+        while (combo->currentIndex() < index)
+            QTest::keyClick(combo, Qt::Key_Down);
+        while (combo->currentIndex() > index)
+            QTest::keyClick(combo, Qt::Key_Up);
+    }
+
+    void clickRow(DBGrid* grid, int row)
+    {
+        grid->scrollTo(grid->model()->index(row, 1));
+        const QRect box = grid->visualRect(grid->model()->index(row, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, box.center());
+    }
+
+    // Purpose "Processo Licitatório", the supplier confirmed, ready for "Abrir Processo".
+    void confirmSupplier()
+    {
+        choose(find<QComboBox>("CMB_Finalidade"), 1);
+        choose(find<QComboBox>("CMB_Identificacao"), 1);
+        type(find<MaskedEdit>("MSK_CodigoNacional"), Cnpj);
+        type(find<QLineEdit>("EDT_NomeFornecedor"), QStringLiteral("Fornecedor de Teste Ltda"));
+        click(find<QPushButton>("BBT_GravarFornecedor"));
+        settle();
+    }
+
+    double open(const QString& path, const char* focusGrid)
+    {
+        m_responder.expect(ModalResponder::openFile(path));
+        DBGrid* grid = find<DBGrid>(focusGrid);
+        const double time = milliseconds([&] { click(find<QPushButton>("BBT_Arquivo")); },
+                                         [grid] { return QApplication::focusWidget() == grid; });
+        if (m_responder.pending() || dataSet("CDS_Processo")->recordCount() == 0)
+            fail(QStringLiteral("the file was not opened: %1").arg(m_responder.log().join(u'\n')));
+        return time;
+    }
+
+    // Types a brand, the quantity in item mode, and a price; times only the click on "Gravar".
+    double record(bool itemMode, int price)
+    {
+        type(find<QLineEdit>("EDT_Marca"), QStringLiteral("Marca"));
+        if (itemMode)
+            type(find<TMemoEdit>("MED_Quantidade"), QStringLiteral("1"));
+        type(find<TMemoEdit>("MED_ValorUnitario"), QString::number(price));
+        settle();
+        return milliseconds([&] { click(find<QPushButton>("BBT_Gravar")); });
+    }
+
+private:
+    std::unique_ptr<TFRM_VELQPropostas> m_window;
+    ModalResponder m_responder;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Application application(argc, argv);
+    const int items = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    QTextStream out(stdout);
+
+    QTemporaryDir folder;
+    const QString lotFile = QDir(folder.path()).filePath(QStringLiteral("PL_000045_2026.KRD"));
+    const QString itemFile = QDir(folder.path()).filePath(QStringLiteral("PL_000046_2026.KRD"));
+    QString error;
+    if (!ProcessGenerator::build(items).write(lotFile, PacketFormat::Binary, &error)
+        || !ProcessGenerator::build(items, 50, QStringLiteral("1")).write(itemFile, PacketFormat::Binary, &error))
+        fail(error);
+    out << "Arquivos de " << items << " itens em lotes de 50: " << QFileInfo(lotFile).size() / 1024 / 1024
+        << " MB (binário)\n";
+    const QString cwd = QDir::currentPath();
+
+    // Lot mode: open, record the whole first lot, switch lots, close the work.
+    Figures recordLot;
+    Figures switchLot;
+    double openLot = 0;
+    double closeLot = 0;
+    {
+        Driver window;
+        window.confirmSupplier();
+        openLot = window.open(lotFile, "DBG_Lote");
+        auto* itemGrid = window.find<DBGrid>("DBG_Item");
+        window.clickRow(itemGrid, 0);
+        settle();
+        for (int i = 0; i < 50; ++i)
+            recordLot.values.append(window.record(false, 2 + i % 7));
+        auto* lotGrid = window.find<DBGrid>("DBG_Lote");
+        ClientDataSet* lots = window.dataSet("CDS_Lote");
+        for (int row : {10, 500, 1999, 1000, 1, 1500}) {
+            if (row >= lots->recordCount())
+                continue;
+            switchLot.values.append(milliseconds([&] { window.clickRow(lotGrid, row); }));
+        }
+        window.responder().expect(ModalResponder::ok());
+        closeLot = milliseconds([&] { window.click(window.find<QPushButton>("BBT_Encerrar")); },
+                                [&] { return !window.visible(); });
+        const QString written = QDir(folder.path()).filePath(QStringLiteral("PL_000045_2026_%1.PRO").arg(Cnpj));
+        if (!QFileInfo::exists(written))
+            fail(QStringLiteral("no proposal file: %1").arg(window.responder().log().join(u'\n')));
+    }
+    QDir::setCurrent(cwd);
+
+    // Item mode: every item in one grid, so each "Gravar" totals all of them.
+    Figures recordItem;
+    double openItem = 0;
+    double closeItem = 0;
+    {
+        Driver window;
+        window.confirmSupplier();
+        openItem = window.open(itemFile, "DBG_Item");
+        window.clickRow(window.find<DBGrid>("DBG_Item"), 0);
+        settle();
+        for (int i = 0; i < 20; ++i)
+            recordItem.values.append(window.record(true, 3 + i % 5));
+        window.responder().expect(ModalResponder::ok()); // "Existem itens sem propostas": Ok
+        window.responder().expect(ModalResponder::ok()); // written
+        closeItem = milliseconds([&] { window.click(window.find<QPushButton>("BBT_Encerrar")); },
+                                 [&] { return !window.visible(); });
+    }
+    QDir::setCurrent(cwd);
+
+    const auto verdict
+        = [](bool met) { return met ? QStringLiteral("meta atingida") : QStringLiteral("meta NÃO atingida"); };
+    out << QStringLiteral("Abrir, modo por lote (até a grade pronta): %1 ms (meta < 1500): %2\n")
+               .arg(openLot, 0, 'f', 0)
+               .arg(verdict(openLot < 1500));
+    out << QStringLiteral("Abrir, modo por item: %1 ms (meta < 1500): %2\n")
+               .arg(openItem, 0, 'f', 0)
+               .arg(verdict(openItem < 1500));
+    out << QStringLiteral("Gravar, modo por lote: %1 (meta < 30): %2\n")
+               .arg(recordLot.summary(), verdict(recordLot.maximum() < 30));
+    out << QStringLiteral("Gravar, modo por item: %1 (meta < 30): %2\n")
+               .arg(recordItem.summary(), verdict(recordItem.maximum() < 30));
+    out << QStringLiteral("Troca de lote: %1 (meta < 30): %2\n")
+               .arg(switchLot.summary(), verdict(switchLot.maximum() < 30));
+    out << QStringLiteral("Encerrar até o arquivo gravado, modo por lote: %1 ms (meta < 2000): %2\n")
+               .arg(closeLot, 0, 'f', 0)
+               .arg(verdict(closeLot < 2000));
+    out << QStringLiteral("Encerrar até o arquivo gravado, modo por item (com a pergunta): %1 ms (meta < 2000): %2\n")
+               .arg(closeItem, 0, 'f', 0)
+               .arg(verdict(closeItem < 2000));
+    return 0;
+}
