@@ -11,6 +11,7 @@
 #include "platform/CheckDigits.h"
 #include "platform/DBGrid.h"
 #include "platform/FocusEvents.h"
+#include "platform/Trim.h"
 #include "report/ProposalReportPreview.h"
 
 #include <QApplication>
@@ -329,7 +330,7 @@ void TFRM_VELQPropostas::BBT_GravarFornecedorClick()
     const bool cnpf = ui->CMB_Identificacao->currentIndex() == 0;
     const QString numero = ui->MSK_CodigoNacional->maskedText();
 
-    if (numero.trimmed().isEmpty()) {
+    if (trimBlanks(numero).isEmpty()) {
         ExibeMensagem(cnpf ? QStringLiteral("O número do CNPF deve ser informado.")
                            : QStringLiteral("O número do CNPJ deve ser informado."),
                       false, QStringLiteral("ADV"));
@@ -342,7 +343,7 @@ void TFRM_VELQPropostas::BBT_GravarFornecedorClick()
         ui->MSK_CodigoNacional->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (ui->EDT_NomeFornecedor->text().trimmed().isEmpty()) {
+    if (trimBlanks(ui->EDT_NomeFornecedor->text()).isEmpty()) {
         ExibeMensagem(QStringLiteral("O nome / razão social do fornecedor deve ser informado."), false,
                       QStringLiteral("ADV"));
         ui->EDT_NomeFornecedor->setFocus(Qt::OtherFocusReason);

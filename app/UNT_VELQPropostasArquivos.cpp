@@ -7,6 +7,7 @@
 #include "data/ClientDataSet.h"
 #include "data/ProcessRecord.h"
 #include "platform/NumberFormat.h"
+#include "platform/Trim.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -82,7 +83,7 @@ void TFRM_VELQPropostas::BBT_ArquivoClick(QObject* sender)
         for (const QString& campo : camposLidos(finalidade))
             exame.fieldByName(campo);
         if (!processo && !exame.isEmpty()
-            && !fornecedorArmazenavel(exame.fieldByName(PR::NRO_FORNECEDOR).asString().trimmed()))
+            && !fornecedorArmazenavel(trimBlanks(exame.fieldByName(PR::NRO_FORNECEDOR).asString())))
             return;
     }
 
@@ -109,7 +110,7 @@ void TFRM_VELQPropostas::BBT_ArquivoClick(QObject* sender)
 
     if (!processo) {
         const QString fornecedor = CDS_Processo->fieldByName(PR::NRO_FORNECEDOR).asString();
-        ui->CMB_Identificacao->setCurrentIndex(fornecedor.trimmed().size() == 11 ? 0 : 1);
+        ui->CMB_Identificacao->setCurrentIndex(trimBlanks(fornecedor).size() == 11 ? 0 : 1);
         CMB_IdentificacaoClick();
         ui->MSK_CodigoNacional->setMaskedText(fornecedor);
         ui->EDT_NomeFornecedor->setText(CDS_Processo->fieldByName(PR::DES_NOME).asString());
@@ -119,7 +120,7 @@ void TFRM_VELQPropostas::BBT_ArquivoClick(QObject* sender)
     }
 
     const QString cgc = CDS_Processo->fieldByName(PR::NRO_CGC).asString();
-    if (!cgc.trimmed().isEmpty())
+    if (!trimBlanks(cgc).isEmpty())
         ui->LBL_NumeroCNPJ->setText(cgc.mid(0, 2) + u'.' + cgc.mid(2, 3) + u'.' + cgc.mid(5, 3) + u'/' + cgc.mid(8, 4)
                                     + u'-' + cgc.mid(12, 2));
 
@@ -152,7 +153,7 @@ void TFRM_VELQPropostas::BBT_ArquivoClick(QObject* sender)
     PR::buildLotDataSet(*CDS_Processo, *CDS_Lote);
     if (processo) {
         const QString numero = ui->MSK_CodigoNacional->maskedText();
-        const QString nome = ui->EDT_NomeFornecedor->text().trimmed();
+        const QString nome = trimBlanks(ui->EDT_NomeFornecedor->text());
         Field& nroFornecedor = CDS_Processo->fieldByName(PR::NRO_FORNECEDOR);
         Field& desNome = CDS_Processo->fieldByName(PR::DES_NOME);
         for (CDS_Processo->first(); !CDS_Processo->eof(); CDS_Processo->next()) {

@@ -8,6 +8,7 @@
 #include "data/ProcessRecord.h"
 #include "platform/FixedPoint.h"
 #include "platform/NumberFormat.h"
+#include "platform/Trim.h"
 
 #include <QPainter>
 
@@ -158,7 +159,7 @@ void TFRM_VELQPropostas::MED_QuantidadeExit()
 
 void TFRM_VELQPropostas::BBT_GravarClick()
 {
-    if (ui->MSK_CodigoNacional->maskedText().trimmed().isEmpty()) {
+    if (trimBlanks(ui->MSK_CodigoNacional->maskedText()).isEmpty()) {
         ExibeMensagem(ui->CMB_Identificacao->currentIndex() == 0
                           ? QStringLiteral("O número do CNPF deve ser informado.")
                           : QStringLiteral("O número do CNPJ deve ser informado."),
@@ -186,7 +187,7 @@ void TFRM_VELQPropostas::BBT_GravarClick()
     }
 
     CDS_Processo->edit();
-    CDS_Processo->fieldByName(PR::DES_MARCA).setAsString(ui->EDT_Marca->text().trimmed());
+    CDS_Processo->fieldByName(PR::DES_MARCA).setAsString(trimBlanks(ui->EDT_Marca->text()));
     CDS_Processo->fieldByName(PR::QTD_PROPOSTA).setAsFloat(static_cast<double>(quantidade));
     CDS_Processo->fieldByName(PR::VLR_PROPOSTA).setAsFloat(static_cast<double>(valorUnitario));
     CDS_Processo->fieldByName(PR::VLR_TOTALPROPOSTA).setAsFloat(roundedTotal(quantidade, valorUnitario));

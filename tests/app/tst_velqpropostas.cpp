@@ -472,8 +472,9 @@ void TestVELQPropostas::itemModeFromProcessToProposalFile()
     QCOMPARE(memo("MED_Quantidade")->text(), QStringLiteral("10,0000"));
     QCOMPARE(memo("MED_ValorUnitario")->text(), QStringLiteral("0,0000"));
 
-    // Item 1: 3 x 0,335 = 1,005, rounded half away from zero; the brand is stored trimmed.
-    gravaItem(QStringLiteral("  Chamex  "), QStringLiteral("3"), QStringLiteral("0,335"));
+    // Item 1: 3 x 0,335 = 1,005, rounded half away from zero; the brand is stored without the blanks
+    // around it, while a no-break space is no blank and stays.
+    gravaItem(QStringLiteral("  Chamex\u00A0 "), QStringLiteral("3"), QStringLiteral("0,335"));
     QCOMPARE(rotulo("PNL_ValorTotal")->text(), QStringLiteral("1,01 "));
     QVERIFY(botao("BBT_Encerrar")->isEnabled());
     QVERIFY(botao("BBT_Relatorio")->isEnabled());
@@ -530,7 +531,7 @@ void TestVELQPropostas::itemModeFromProcessToProposalFile()
     QTRY_VERIFY(!m_janela->isVisible());
 
     const QHash<int, Proposal> propostas {
-        {1, {QStringLiteral("Chamex"), 3, 0.335, 1.01}},
+        {1, {QStringLiteral("Chamex\u00A0"), 3, 0.335, 1.01}},
         {2, {QStringLiteral("Bic €"), 2, 10.125, 20.25}},
         {3, {QStringLiteral("HP"), 1, 0, 0}},
         {4, {QStringLiteral("Tilibra"), 7, 0.0001, 0}},
