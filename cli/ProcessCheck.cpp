@@ -103,6 +103,10 @@ void ProcessCheck::run()
         m_findings.append(QStringLiteral("O arquivo não tem nenhum registro."));
         return;
     }
+    // Without the lot or the item number the items have no order; the missing field is already reported.
+    if (!m_dataSet.findField(QString::fromLatin1(PR::NRO_LOTE))
+        || !m_dataSet.findField(QString::fromLatin1(PR::NRO_ITEM)))
+        return;
     try {
         m_dataSet.setIndexFieldNames(QString::fromLatin1(PR::INDEX_PROCESSO));
         m_dataSet.first();
@@ -157,9 +161,9 @@ void ProcessCheck::checkFields()
             m_findings.append(QStringLiteral("Falta o campo %1, da finalidade %2.").arg(name, purposeName(*m_purpose)));
     }
     const QString grid = PR::checkItemGridFields(m_dataSet);
-    m_gridUsable = grid.isEmpty();
-    if (!m_gridUsable)
-        m_findings.append(grid);
+    // One finding per line: the message names each field that is wrong.
+    for (const QString& line : grid.split(u'\n', Qt::SkipEmptyParts))
+        m_findings.append(line.trimmed());
 }
 
 // A field may have any type that converts to its kind; a text field holding numbers or dates is checked

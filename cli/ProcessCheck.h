@@ -71,7 +71,6 @@ private:
     std::optional<ProcessRecord::Purpose> m_purpose;
     bool m_purposeFromFile = false;
     QStringList m_findings;
-    bool m_gridUsable = false;
     bool m_headerRead = false;
     bool m_hasNumber = false;
     qint64 m_number = 0;

@@ -269,6 +269,12 @@ void TestVelqPacote::commands_data()
     QTest::newRow("check supplier number with a path")
         << QStringList {"check", invalidos + "CP_000124_2026_x.PRO"} << 1
         << QStringList {"\"../../tmp/x\", deve conter apenas dígitos"} << QStringList {};
+    QTest::newRow("check a packet of another layout")
+        << QStringList {"check", conformance + "Embarcadero+RADStudio10.4Demos/country.cds"} << 1
+        << QStringList {"O arquivo não tem os campos de nenhuma finalidade", "  - Falta o campo NRO_LOTE.\n",
+                        "  - O arquivo não tem o campo VLR_TOTALPROPOSTA, que a grade de itens exige.\n",
+                        "Problemas encontrados: 23"}
+        << QStringList {};
     QTest::newRow("check damaged") << QStringList {"check", invalidos + "PL_000049_2026.KRD"} << 2 << QStringList {}
                                    << QStringList {"PL_000049_2026.KRD"};
     QTest::newRow("check nested table") << QStringList {"check", conformance + "Starina123+AllDelphiSource/CUSTTREE"}
