@@ -23,6 +23,16 @@ int depthOf(const QWidget* widget)
     return depth;
 }
 
+// Where the focus of window is: the application's focus widget, or, while a box or another
+// window is active, the control the window will give the focus to when it is active again.
+QWidget* focusOf(const QWidget* window)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window() == window)
+        return focus;
+    return window ? window->focusWidget() : nullptr;
+}
+
 } // namespace
 
 // One application-wide filter sees every focus event before its widget does, so that a
@@ -57,14 +67,17 @@ protected:
         if (event->type() == QEvent::FocusOut) {
             // A box or popup taking the focus leaves the window's state as it is; the focus
             // comes back to where it was.
-            if (!FocusEvents::isWindowReason(focusEvent->reason()))
-                leave(widget, QApplication::focusWidget());
-        } else {
-            // Whatever the reason, the window's watchers now follow where the focus is: nothing
-            // fires when a box closes and the focus returns, but a move the program made while
-            // the window was inactive is delivered now.
-            arrive(widget);
+            if (FocusEvents::isWindowReason(focusEvent->reason()))
+                return false;
+            leave(widget, QApplication::focusWidget());
+            // An exit handler that took the focus back has already given the widget its focus-in;
+            // this focus-out is stale, and a line edit would drop its selection and its cursor.
+            return QApplication::focusWidget() == widget;
         }
+        // Whatever the reason, the window's watchers now follow where the focus is: nothing fires
+        // when a box closes and the focus returns, but a move the program made while the window
+        // was inactive is delivered now.
+        arrive(widget);
         return false;
     }
 
@@ -89,28 +102,52 @@ private:
 
     // Handlers may move the focus, show boxes or destroy widgets: work on a snapshot guarded
     // by QPointer, check each watcher again, and mark it before its handler runs.
+    // An exit handler may refuse the move and take the focus back (an input control with a bad
+    // value): the control has then not been left, so it is not entered again, and the panels
+    // around it are not left either.
     void fireExits(const std::vector<QPointer<FocusEvents>>& watchers)
     {
+        bool handlerRan = false;
         for (const QPointer<FocusEvents>& w : watchers) {
-            if (!w || !w->m_inside)
+            if (!w || !w->m_inside || (handlerRan && focusReturnedTo(w)))
                 continue;
             w->m_inside = false;
-            if (w->m_onExit)
+            m_exiting.push_back(w);
+            if (w->m_onExit) {
+                handlerRan = true;
                 Application::guarded(w->m_onExit)();
+            }
+            std::erase(m_exiting, w);
+            if (w && focusReturnedTo(w))
+                w->m_inside = true;
         }
     }
 
+    static bool focusReturnedTo(const FocusEvents* w) { return contains(w->m_widget, focusOf(w->m_widget->window())); }
+
     void leave(const QWidget* losing, const QWidget* newFocus)
     {
+        // While the exits run, the window may get its activation back from a box and hand the
+        // focus to the control being moved to: that control is entered when the move completes,
+        // and not at all when a handler takes the focus back.
+        m_targets.push_back(newFocus);
         fireExits(pick(
             [&](FocusEvents* w) {
                 return w->m_inside && contains(w->m_widget, losing) && !contains(w->m_widget, newFocus);
             },
             true));
+        m_targets.pop_back();
+    }
+
+    bool isExiting(const FocusEvents* watcher) const
+    {
+        return std::find(m_exiting.begin(), m_exiting.end(), watcher) != m_exiting.end();
     }
 
     void arrive(const QWidget* focus)
     {
+        if (std::find(m_targets.begin(), m_targets.end(), focus) != m_targets.end())
+            return;
         const QWidget* window = focus->window();
         fireExits(pick(
             [&](FocusEvents* w) {
@@ -127,12 +164,14 @@ private:
             if (!w || w->m_inside || !contains(w->m_widget, QApplication::focusWidget()))
                 continue;
             w->m_inside = true;
-            if (w->m_onEnter)
+            if (w->m_onEnter && !isExiting(w))
                 Application::guarded(w->m_onEnter)();
         }
     }
 
     std::vector<FocusEvents*> m_watchers;
+    std::vector<QPointer<FocusEvents>> m_exiting;
+    std::vector<const QWidget*> m_targets;
     static inline QPointer<FocusEventsDispatcher> s_instance;
 };
 

@@ -9,8 +9,10 @@
 // Enter and exit notifications with the original controls' semantics: they fire when the focus
 // moves into or out of a widget (a control, or a panel with everything inside it) within the
 // program, never when a message box, a popup or another window takes or gives back the focus.
-// A move the program makes while its window is inactive (right after a box) is delivered when
-// the window is active again. Exits fire innermost first, then enters outermost first.
+// A move the program makes while its window is inactive is delivered when the window is active
+// again. Exits fire innermost first, then enters outermost first. An exit handler that takes the
+// focus back refuses the move: its control stays entered (no second enter), the panels around it
+// are not left, and the control the move was heading to is not entered.
 // An exception from a handler goes to the standard exception display (Application).
 // The object lives as long as the widget.
 class FocusEvents : public QObject

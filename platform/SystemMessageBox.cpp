@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 QString SystemMessageBox::applicationTitle()
 {
@@ -10,8 +11,16 @@ QString SystemMessageBox::applicationTitle()
 
 void SystemMessageBox::show(const QString& text, QWidget* parent)
 {
-    QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok,
-                    parent ? parent : QApplication::activeWindow());
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    const QPointer<QWidget> previous = QApplication::activeWindow();
+    {
+        QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok,
+                        parent ? parent : previous.data());
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
+    // The window system hands the activation back some time later, or (offscreen) never; the
+    // caller goes on at once, typically moving the focus back to a control, and that move must
+    // reach the controls' enter and exit handlers as it did on the original platform.
+    if (previous && previous->isVisible() && QApplication::activeWindow() != previous)
+        QApplication::setActiveWindow(previous);
 }

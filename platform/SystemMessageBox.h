@@ -5,7 +5,8 @@
 class QWidget;
 
 // The system message box of the input controls and of the standard exception display:
-// stop icon, OK only, captioned with the application title. Modal; returns when closed.
+// stop icon, OK only, captioned with the application title. Modal; returns when closed, with the
+// window that was active before active again.
 class SystemMessageBox
 {
 public:

@@ -51,11 +51,13 @@ private:
     QWidget* m_window = nullptr;
     QPointer<TMemoEdit> m_med;
     QLineEdit* m_next = nullptr;
+    int m_enters = 0;
     int m_exits = 0;
 };
 
 void TestMemoEdit::init()
 {
+    m_enters = 0;
     m_exits = 0;
     m_window = new QWidget;
     auto* layout = new QVBoxLayout(m_window);
@@ -86,6 +88,7 @@ void TestMemoEdit::makeControl(const QString& mask)
     }
     QWidget::setTabOrder(m_med, m_next);
     m_med->show();
+    connect(m_med, &EditControl::entered, this, [this] { ++m_enters; });
     connect(m_med, &EditControl::exited, this, [this] { ++m_exits; });
 }
 
@@ -98,9 +101,8 @@ void TestMemoEdit::enterField()
 void TestMemoEdit::leaveField()
 {
     QTest::keyClick(m_med, Qt::Key_Tab);
-    // After a message box the offscreen platform leaves the window inactive.
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    // A message box shown on the way gives the activation back when it closes.
+    QCOMPARE(QApplication::activeWindow(), m_window);
 }
 
 void TestMemoEdit::newControl()
@@ -182,7 +184,9 @@ void TestMemoEdit::mainWindowField()
     if (!messages.isEmpty()) {
         QCOMPARE(answer.boxes.first().title, QStringLiteral("VELQRegistraPropostas"));
         QCOMPARE(answer.boxes.first().icon, QMessageBox::Critical);
+        // The field keeps the focus and was never left: it is not entered a second time.
         QCOMPARE(QApplication::focusWidget(), m_med);
+        QCOMPARE(m_enters, 1);
     }
 }
 
@@ -302,10 +306,10 @@ void TestMemoEdit::zeroOnLeaving_data()
     QTest::newRow("AcceptZero") << false << true << ""
                                 << "0"
                                 << "" << 1 << false;
-    // Back in the field, the blank value is ready for typing again, as on any entry.
+    // The field keeps the focus without being entered again: the text stays as leaving made it.
     QTest::newRow("zero refused with a message") << false << true << "Informe o valor."
                                                  << "0"
-                                                 << "0,00" << 0 << true;
+                                                 << "" << 0 << true;
     QTest::newRow("other values always exit") << false << false << ""
                                               << "5"
                                               << "5,0000" << 1 << false;
@@ -332,6 +336,7 @@ void TestMemoEdit::zeroOnLeaving()
     QCOMPARE(m_exits, exits);
     QCOMPARE(answer.texts(), refused ? QStringList {errorMessage} : QStringList());
     QCOMPARE(QApplication::focusWidget(), refused ? static_cast<QWidget*>(m_med) : m_next);
+    QCOMPARE(m_enters, 1);
 }
 
 void TestMemoEdit::zeroProperties()
@@ -420,8 +425,7 @@ void TestMemoEdit::messageBoxDoesNotLeaveTheField()
         ModalAnswer answer;
         SystemMessageBox::show(QStringLiteral("aviso"));
     }
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QCOMPARE(QApplication::activeWindow(), m_window);
     QCOMPARE(QApplication::focusWidget(), m_med);
     QCOMPARE(m_med->text(), QStringLiteral("12"));
     QCOMPARE(m_exits, 0);

@@ -32,11 +32,13 @@ private:
     QWidget* m_window = nullptr;
     QPointer<TTimeMaskEdit> m_time;
     QLineEdit* m_next = nullptr;
+    int m_enters = 0;
     int m_exits = 0;
 };
 
 void TestTimeMask::init()
 {
+    m_enters = 0;
     m_exits = 0;
     m_window = new QWidget;
     auto* layout = new QVBoxLayout(m_window);
@@ -44,6 +46,7 @@ void TestTimeMask::init()
     m_next = new QLineEdit(m_window);
     layout->addWidget(m_time);
     layout->addWidget(m_next);
+    connect(m_time, &EditControl::entered, this, [this] { ++m_enters; });
     connect(m_time, &EditControl::exited, this, [this] { ++m_exits; });
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
@@ -61,8 +64,7 @@ void TestTimeMask::cleanup()
 void TestTimeMask::leaveField()
 {
     QTest::keyClick(m_time, Qt::Key_Tab);
-    m_window->activateWindow(); // the offscreen platform does not reactivate after a box
-    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QCOMPARE(QApplication::activeWindow(), m_window);
 }
 
 void TestTimeMask::newControl()
@@ -121,6 +123,7 @@ void TestTimeMask::leavingChecksTheTime()
         QCOMPARE(answer.boxes.first().icon, QMessageBox::Critical);
         QCOMPARE(QApplication::focusWidget(), m_time.data());
         QCOMPARE(m_time->selectedText(), m_time->displayText());
+        QCOMPARE(m_enters, 1); // taking the focus back is no new entry
     }
 }
 

@@ -24,6 +24,7 @@ private slots:
     void messageBoxDoesNotRunHandlers();
     void moveWhileInactiveIsDeliveredOnReturn();
     void popupDoesNotRunHandlers();
+    void handlerMovingTheFocusBack_data();
     void handlerMovingTheFocusBack();
     void releaseBeforeDisablingEntersNothing();
     void handlerExceptionIsShown();
@@ -106,8 +107,9 @@ void TestFocusEvents::messageBoxDoesNotRunHandlers()
     ModalAnswer answer;
     SystemMessageBox::show(QStringLiteral("aviso"));
     QCOMPARE(answer.texts(), QStringList({"aviso"}));
-    m_window->activateWindow(); // the offscreen platform does not hand activation back by itself
-    QTRY_COMPARE(QApplication::focusWidget(), m_outer);
+    // The box hands the activation back as it closes, not some time later.
+    QCOMPARE(QApplication::activeWindow(), m_window);
+    QCOMPARE(QApplication::focusWidget(), m_outer);
     QCOMPARE(m_log, QStringList());
 }
 
@@ -115,14 +117,15 @@ void TestFocusEvents::moveWhileInactiveIsDeliveredOnReturn()
 {
     record(m_outer, QStringLiteral("outer"));
     record(m_inner1, QStringLiteral("inner1"));
-    {
-        ModalAnswer answer;
-        SystemMessageBox::show(QStringLiteral("aviso"));
-    }
-    QVERIFY(!m_window->isActiveWindow());
-    // A handler that refocuses its control after a box does so before the window is back.
+    QWidget other;
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    // A move the program makes while another window is active is only recorded...
     m_inner1->setFocus(Qt::OtherFocusReason);
     QCOMPARE(m_log, QStringList());
+    // ... and delivered when the window is active again.
     m_window->activateWindow();
     QTRY_COMPARE(QApplication::focusWidget(), m_inner1);
     QCOMPARE(m_log, QStringList({"outer-", "inner1+"}));
@@ -140,19 +143,45 @@ void TestFocusEvents::popupDoesNotRunHandlers()
     QCOMPARE(m_log, QStringList());
 }
 
+void TestFocusEvents::handlerMovingTheFocusBack_data()
+{
+    QTest::addColumn<bool>("withBox");
+    QTest::newRow("directly") << false;
+    QTest::newRow("after a message box") << true;
+}
+
 void TestFocusEvents::handlerMovingTheFocusBack()
 {
     // An exit handler that refuses the move, as an input control with a bad value does: the
-    // control it was heading to never entered, so it neither enters nor exits.
-    FocusEvents::watch(m_inner1, {}, [this] {
-        m_log << QStringLiteral("inner1-");
-        m_inner1->setFocus(Qt::OtherFocusReason);
-    });
-    record(m_inner2, QStringLiteral("inner2"));
-    m_inner1->setFocus(Qt::MouseFocusReason);
-    tab();
+    // control keeps the focus without being entered again, the panel around it is not left, and
+    // the control the move was heading to neither enters nor exits, even when the window gets
+    // its activation back from a box while the move is under way.
+    QFETCH(bool, withBox);
+    record(m_panel, QStringLiteral("panel"));
+    FocusEvents::watch(
+        m_inner1, [this] { m_log << QStringLiteral("inner1+"); },
+        [this, withBox] {
+            m_log << QStringLiteral("inner1-");
+            if (withBox)
+                SystemMessageBox::show(QStringLiteral("Valor inválido."));
+            m_inner1->setFocus(Qt::OtherFocusReason);
+        });
+    record(m_outer, QStringLiteral("outer"));
+    m_inner1->setFocus(Qt::OtherFocusReason);
+    // A line edit drops its selection on a late reaction to the window's activation in init().
+    QCoreApplication::processEvents();
+    m_inner1->setText(QStringLiteral("12"));
+    m_inner1->selectAll();
+    m_log.clear();
+
+    ModalAnswer answer;
+    m_outer->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(answer.texts(), withBox ? QStringList {QStringLiteral("Valor inválido.")} : QStringList());
+    QCOMPARE(QApplication::activeWindow(), m_window);
     QCOMPARE(QApplication::focusWidget(), m_inner1);
     QCOMPARE(m_log, QStringList({"inner1-"}));
+    // Still in the control as far as the line edit knows: its selection stays.
+    QCOMPARE(m_inner1->selectedText(), QStringLiteral("12"));
 }
 
 void TestFocusEvents::releaseBeforeDisablingEntersNothing()
@@ -174,9 +203,9 @@ void TestFocusEvents::handlerExceptionIsShown()
     ModalAnswer answer;
     m_inner1->setFocus(Qt::MouseFocusReason);
     QCOMPARE(answer.texts(), QStringList {QStringLiteral("Campo obrigatório.")});
-    // The move goes on after the display.
-    m_window->activateWindow();
-    QTRY_COMPARE(QApplication::focusWidget(), m_inner1);
+    // The move goes on after the display, with the window active again.
+    QCOMPARE(QApplication::activeWindow(), m_window);
+    QCOMPARE(QApplication::focusWidget(), m_inner1);
     QCOMPARE(m_log, QStringList {QStringLiteral("inner1+")});
 }
 
