@@ -2,10 +2,13 @@
 
 #include "platform/Application.h"
 #include "platform/ConvertError.h"
+#include "platform/FocusEvents.h"
 #include "platform/NumberFormat.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -15,6 +18,7 @@ class TestApplication : public QObject
 
 private slots:
     void handlerExceptionIsShownAndTheWindowStays();
+    void windowIsActiveAgainAfterTheDisplay();
     void notifyCatchesWhatReachesIt();
     void fullStopRule_data();
     void fullStopRule();
@@ -47,6 +51,31 @@ void TestApplication::handlerExceptionIsShownAndTheWindowStays()
     QTest::mouseClick(button, Qt::LeftButton);
     QTRY_COMPARE(answer.boxes.size(), 2);
     QCOMPARE(clicks, 2);
+}
+
+void TestApplication::windowIsActiveAgainAfterTheDisplay()
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* button = new QPushButton(QStringLiteral("Confirmar"), &window);
+    auto* edit = new QLineEdit(&window);
+    layout->addWidget(button);
+    layout->addWidget(edit);
+    int enters = 0;
+    FocusEvents::watch(edit, [&enters] { ++enters; }, {});
+    // The handler goes on to an input control after the failed step, as the window's handlers do.
+    QObject::connect(button, &QPushButton::clicked, Application::guarded([] { (void)strToInt(QStringLiteral("x")); }));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    ModalAnswer answer;
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(answer.texts(), QStringList {QStringLiteral("'x' is not a valid integer value.")});
+    QCOMPARE(QApplication::activeWindow(), &window);
+    edit->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(enters, 1);
 }
 
 // An event handler that throws (not a signal handler) reaches notify.
