@@ -169,19 +169,19 @@ void TFRM_VELQPropostas::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // A restore from the task bar is spontaneous and is no new showing of the window.
     if (!event->spontaneous())
-        FormShow();
+        Application::guarded([this] { FormShow(); })();
 }
 
 void TFRM_VELQPropostas::closeEvent(QCloseEvent* event)
 {
-    FormClose();
+    Application::guarded([this] { FormClose(); })();
     event->accept();
 }
 
 bool TFRM_VELQPropostas::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ui->PNL_Grid && event->type() == QEvent::Resize)
-        PNL_GridResize();
+        Application::guarded([this] { PNL_GridResize(); })();
     return QWidget::eventFilter(watched, event);
 }
 
