@@ -132,6 +132,9 @@ QString formatFloat(const QString& pattern, long double value)
     const bool negative = value < 0 && (!intPart.isEmpty() || fracPart.count('0') != fracPart.size());
     while (fracPart.size() > shape.minDecimals && fracPart.endsWith('0'))
         fracPart.chop(1);
+    // Past 18 significant digits there are no decimals left, but every '0' placeholder shows.
+    if (fracPart.size() < shape.minDecimals)
+        fracPart.append(QByteArray(shape.minDecimals - fracPart.size(), '0'));
     if (intPart.size() < shape.minIntDigits)
         intPart.prepend(QByteArray(shape.minIntDigits - intPart.size(), '0'));
 

@@ -114,6 +114,11 @@ void TestFixedPoint::roundedTotal_data()
     QTest::newRow("18 significant digits") << "12345678901,2345"
                                            << "1,0005"
                                            << "12351851740,69";
+    // 3658508,7985 x 27669,3067 = 101228402010,34499995: taken to 18 significant digits first it
+    // is 101228402010,345000, a half, which goes up; the exact product would give ,34.
+    QTest::newRow("18 significant digits make a half") << "3658508,7985"
+                                                       << "27669,3067"
+                                                       << "101228402010,35";
 }
 
 void TestFixedPoint::roundedTotal()

@@ -42,7 +42,7 @@ void TestNumberFormat::formatFloat_data()
     QTest::newRow("0000- trailing literal") << "0000-" << 12.0 << "0012-";
     QTest::newRow("0000 - lot") << "0000 - " << 3.0 << "0003 - ";
     QTest::newRow("000000 / process") << "000000 / " << 815.0 << "000815 / ";
-    QTest::newRow("0.00 rounds up") << "0.00" << 2.675 << "2,67"; // the double is 2.67499999...
+    QTest::newRow("0.00 binary value below the half") << "0.00" << 2.675 << "2,67"; // the double is 2.67499999...
     QTest::newRow("0.00 keeps zero") << "0.00" << 0.0 << "0,00";
     QTest::newRow("0.00 no grouping") << "0.00" << 1234567.891 << "1234567,89";
     QTest::newRow("#,##0.00 grouping") << "#,##0.00" << 1234567.891 << "1.234.567,89";
@@ -58,6 +58,8 @@ void TestNumberFormat::formatFloat_data()
     QTest::newRow("memo mask negative") << "###,###,###,###0.0000" << -7.0 << "-7,0000";
     QTest::newRow("memo mask 13 digits") // the double holds 1234567890123,456787...
         << "###,###,###,###0.0000" << 1234567890123.4567 << "1.234.567.890.123,4568";
+    // 16 integer digits leave no decimal within 18 significant digits; the zeros still show.
+    QTest::newRow("decimal zeros past 18 digits") << "#,##0.0000" << 1e15 << "1.000.000.000.000.000,0000";
     QTest::newRow("memo mask without separators") << "###########0.0000" << 1234.5 << "1234,5000";
     QTest::newRow("memo mask rounds to 4") << "###########0.0000" << 1.23456 << "1,2346";
     QTest::newRow("integer mask") << "00000" << 0.0 << "00000";
