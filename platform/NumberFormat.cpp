@@ -1,7 +1,7 @@
 #include "platform/NumberFormat.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -16,16 +16,20 @@ struct DecimalDigits
     int pointPos = 0;
 };
 
-// Correctly rounded to `significant` digits (the C library rounds exact ties to even).
+// Correctly rounded to `significant` digits, exact ties to even. to_chars, unlike printf, never
+// looks at the locale, whose decimal point may even take several bytes.
 DecimalDigits toDecimal(long double magnitude, int significant)
 {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*Le", significant - 1, magnitude);
-    const QByteArray text(buffer);
+    const auto [end, ec]
+        = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, significant - 1);
+    Q_ASSERT(ec == std::errc());
+    const QByteArray text(buffer, end - buffer);
     const qsizetype ePos = text.indexOf('e');
     DecimalDigits result;
     result.digits = text.left(ePos);
-    result.digits.remove(1, 1); // the C locale's decimal point after the first digit
+    if (result.digits.size() > 1)
+        result.digits.remove(1, 1); // the point after the first digit
     result.pointPos = text.mid(ePos + 1).toInt() + 1;
     return result;
 }

@@ -1,6 +1,9 @@
 #include "platform/ConvertError.h"
 #include "platform/NumberFormat.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <clocale>
@@ -15,6 +18,7 @@ private slots:
     void formatFloat();
     void formatFloatRoundsThroughEighteenDigits();
     void formatFloatIgnoresMachineLocale();
+    void formatFloatIgnoresMultiByteDecimalPoint();
     void floatToStr_data();
     void floatToStr();
     void strToFloat_data();
@@ -115,6 +119,35 @@ void TestNumberFormat::formatFloatIgnoresMachineLocale()
     QLocale::setDefault(QLocale::c());
     if (tried == 0)
         QSKIP("no other locale is installed on this machine");
+}
+
+void TestNumberFormat::formatFloatIgnoresMultiByteDecimalPoint()
+{
+    // Pashto writes the Arabic decimal separator, two bytes in UTF-8. Few machines have the
+    // locale installed; build it from the system's locale sources when they are there.
+    const QString localedef = QStandardPaths::findExecutable(QStringLiteral("localedef"));
+    if (localedef.isEmpty())
+        QSKIP("localedef is not installed");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const int built = QProcess::execute(localedef,
+                                        {QStringLiteral("-i"), QStringLiteral("ps_AF"), QStringLiteral("-f"),
+                                         QStringLiteral("UTF-8"), dir.filePath(QStringLiteral("ps_AF.UTF-8"))});
+    if (built != 0)
+        QSKIP("the ps_AF locale sources are not installed");
+    const QByteArray oldPath = qgetenv("LOCPATH");
+    qputenv("LOCPATH", QFile::encodeName(dir.path()));
+    const bool set = std::setlocale(LC_ALL, "ps_AF.UTF-8") != nullptr;
+    const QString grouped = ::formatFloat(QStringLiteral("#,##0.00"), 1234.5L);
+    const QString general = ::floatToStr(0.25L);
+    std::setlocale(LC_ALL, "C");
+    if (oldPath.isNull())
+        qunsetenv("LOCPATH");
+    else
+        qputenv("LOCPATH", oldPath);
+    QVERIFY(set);
+    QCOMPARE(grouped, QStringLiteral("1.234,50"));
+    QCOMPARE(general, QStringLiteral("0,25"));
 }
 
 void TestNumberFormat::floatToStr_data()
