@@ -123,7 +123,10 @@ private:
         }
     }
 
-    static bool focusReturnedTo(const FocusEvents* w) { return contains(w->m_widget, focusOf(w->m_widget->window())); }
+    static bool focusReturnedTo(const FocusEvents* w)
+    {
+        return w->m_widget && contains(w->m_widget, focusOf(w->m_widget->window()));
+    }
 
     void leave(const QWidget* losing, const QWidget* newFocus)
     {
