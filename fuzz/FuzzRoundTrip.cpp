@@ -55,9 +55,13 @@ QString problem(const QByteArray& bytes)
     if (!reader.read(bytes, packet, QStringLiteral("fuzz")))
         return reader.errorString().isEmpty() ? QStringLiteral("read failed without a message") : QString();
     // Packets with nested tables are refused by the dataset, not by the reader; they still must round-trip.
-    QString found = writeAndReread(packet, PacketFormat::Binary);
-    if (found.isEmpty())
-        found = writeAndReread(packet, PacketFormat::Xml);
+    // FUZZ_SAME_FORM=1 leaves out the other form, so that a known fault there does not stop the search.
+    static const bool sameFormOnly = qEnvironmentVariableIntValue("FUZZ_SAME_FORM") == 1;
+    QString found;
+    for (PacketFormat format : {PacketFormat::Binary, PacketFormat::Xml}) {
+        if (found.isEmpty() && (!sameFormOnly || format == reader.format()))
+            found = writeAndReread(packet, format);
+    }
     return found;
 }
 

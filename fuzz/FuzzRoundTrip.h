@@ -9,7 +9,8 @@
 // when written again.
 namespace FuzzRoundTrip {
 
-// Empty when the input passes, otherwise what went wrong.
+// Empty when the input passes, otherwise what went wrong. With FUZZ_SAME_FORM=1 in the environment a packet is
+// written back only in the form it was read in.
 QString problem(const QByteArray& bytes);
 
 bool isBinary(const QByteArray& bytes); // starts with the binary signature
