@@ -4,8 +4,11 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QTimer>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,13 +61,80 @@ public:
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
-        if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
-            return false;
         if (!receiver->isWidgetType())
             return false;
+        switch (event->type()) {
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            break;
+        case QEvent::Show:
+            noteModalShown(static_cast<QWidget*>(receiver));
+            return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return takeStalePress();
+        default:
+            return false;
+        }
         auto* widget = static_cast<QWidget*>(receiver);
         const auto* focusEvent = static_cast<QFocusEvent*>(event);
-        if (event->type() == QEvent::FocusOut) {
+        std::optional<MousePressFocusChange> pressMove;
+        if (focusEvent->reason() == Qt::MouseFocusReason)
+            pressMove.emplace(*this);
+        return dispatchFocus(widget, focusEvent);
+    }
+
+private:
+    explicit FocusEventsDispatcher(QObject* parent)
+        : QObject(parent)
+    {
+        m_disarm.setSingleShot(true);
+        m_disarm.setInterval(0);
+        connect(&m_disarm, &QTimer::timeout, this, [this] { m_dropPress = false; });
+    }
+
+    // Qt moves the focus for a mouse press before it delivers the press. When a handler shows a modal
+    // box during that move, the user answers the box (and lets go of the button) before the press is
+    // delivered: the press is stale, and a button getting it would stay held down with no release to
+    // come, or be clicked by the next release. It is dropped, as the click was answered by the box.
+    class MousePressFocusChange
+    {
+    public:
+        explicit MousePressFocusChange(FocusEventsDispatcher& dispatcher)
+            : m_dispatcher(dispatcher)
+            , m_outerModalShown(std::exchange(dispatcher.m_modalShown, false))
+        {
+            ++m_dispatcher.m_mouseFocusDepth;
+        }
+        ~MousePressFocusChange()
+        {
+            --m_dispatcher.m_mouseFocusDepth;
+            if (m_dispatcher.m_modalShown) {
+                // Armed for the press being dispatched now; the timer runs only once it has been delivered.
+                m_dispatcher.m_dropPress = true;
+                m_dispatcher.m_disarm.start();
+            }
+            m_dispatcher.m_modalShown = m_dispatcher.m_modalShown || m_outerModalShown;
+        }
+        MousePressFocusChange(const MousePressFocusChange&) = delete;
+        MousePressFocusChange& operator=(const MousePressFocusChange&) = delete;
+
+    private:
+        FocusEventsDispatcher& m_dispatcher;
+        bool m_outerModalShown;
+    };
+
+    void noteModalShown(const QWidget* widget)
+    {
+        if (m_mouseFocusDepth > 0 && widget->isWindow() && widget->isModal())
+            m_modalShown = true;
+    }
+
+    bool takeStalePress() { return std::exchange(m_dropPress, false); }
+
+    bool dispatchFocus(QWidget* widget, const QFocusEvent* focusEvent)
+    {
+        if (focusEvent->type() == QEvent::FocusOut) {
             // A box or popup taking the focus leaves the window's state as it is; the focus
             // comes back to where it was.
             if (FocusEvents::isWindowReason(focusEvent->reason()))
@@ -80,9 +150,6 @@ protected:
         arrive(widget);
         return false;
     }
-
-private:
-    using QObject::QObject;
 
     template<typename Pick>
     std::vector<QPointer<FocusEvents>> pick(Pick wanted, bool innermostFirst)
@@ -175,6 +242,10 @@ private:
     std::vector<FocusEvents*> m_watchers;
     std::vector<QPointer<FocusEvents>> m_exiting;
     std::vector<const QWidget*> m_targets;
+    int m_mouseFocusDepth = 0;
+    bool m_modalShown = false;
+    bool m_dropPress = false;
+    QTimer m_disarm;
     static inline QPointer<FocusEventsDispatcher> s_instance;
 };
 

@@ -13,6 +13,8 @@
 // again. Exits fire innermost first, then enters outermost first. An exit handler that takes the
 // focus back refuses the move: its control stays entered (no second enter), the panels around it
 // are not left, and the control the move was heading to is not entered.
+// When a handler shows a modal box during a focus move made by a mouse press, that press is
+// dropped: the user answered the box in between, and no button is left held down.
 // An exception from a handler goes to the standard exception display (Application).
 // The object lives as long as the widget.
 class FocusEvents : public QObject

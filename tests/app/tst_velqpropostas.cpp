@@ -72,6 +72,7 @@ private slots:
     void headerOfABiddingProcess();
     void itemModeFromProcessToProposalFile();
     void quantityIsCappedByTheProcess();
+    void clickAnsweredByAWarningIsDropped();
     void lotModeRecordsLotByLot();
     void incompleteLotsRefuseTheClosing();
     void reopenedCnpfProposalFileIsWrittenBack();
@@ -563,6 +564,34 @@ void TestVELQPropostas::quantityIsCappedByTheProcess()
     QTRY_COMPARE(QApplication::focusWidget(), quantidade);
     QTRY_COMPARE(quantidade->selectedText(), quantidade->text());
     QCOMPARE(quantidade->ValueText, QStringLiteral("10,0000"));
+}
+
+// The press on "Gravar" moves the focus out of an over-cap quantity, and the warning opens before the press
+// reaches the button: the user answers the box in between, so the click is lost and the button is not left
+// held down, waiting for a release that would record.
+void TestVELQPropostas::clickAnsweredByAWarningIsDropped()
+{
+    abreProcesso(0, ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/CP_000124_2026.KRD")));
+    m_respostas->takeLog();
+    auto* quantidade = memo("MED_Quantidade");
+    QPushButton* gravar = botao("BBT_Gravar");
+
+    digita(memo("MED_ValorUnitario"), QStringLiteral("1"));
+    digita(quantidade, QStringLiteral("11"));
+    m_respostas->expect(ModalResponder::ok());
+    clica(gravar);
+    QCOMPARE(m_respostas->takeLog(),
+             QStringList {Adv + "A quantidade proposta não pode ser maior do que a quantidade licitada."});
+    QVERIFY(!gravar->isDown());
+    QVERIFY(!botao("BBT_Encerrar")->isEnabled());
+    QTRY_COMPARE(QApplication::focusWidget(), quantidade);
+    QCOMPARE(quantidade->text(), QStringLiteral("10,0000"));
+
+    // The next click is an ordinary one and records.
+    clica(gravar);
+    QVERIFY(!gravar->isDown());
+    QVERIFY(botao("BBT_Encerrar")->isEnabled());
+    QCOMPARE(rotulo("PNL_ValorTotal")->text(), QStringLiteral("10,00 "));
 }
 
 void TestVELQPropostas::lotModeRecordsLotByLot()

@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -26,6 +27,8 @@ private slots:
     void popupDoesNotRunHandlers();
     void handlerMovingTheFocusBack_data();
     void handlerMovingTheFocusBack();
+    void pressAnsweredByABoxIsDropped_data();
+    void pressAnsweredByABoxIsDropped();
     void releaseBeforeDisablingEntersNothing();
     void handlerExceptionIsShown();
 
@@ -182,6 +185,43 @@ void TestFocusEvents::handlerMovingTheFocusBack()
     QCOMPARE(m_log, QStringList({"inner1-"}));
     // Still in the control as far as the line edit knows: its selection stays.
     QCOMPARE(m_inner1->selectedText(), QStringLiteral("12"));
+}
+
+void TestFocusEvents::pressAnsweredByABoxIsDropped_data()
+{
+    QTest::addColumn<bool>("withBox");
+    QTest::newRow("no box") << false;
+    QTest::newRow("exit handler shows a box") << true;
+}
+
+void TestFocusEvents::pressAnsweredByABoxIsDropped()
+{
+    // Qt moves the focus before it delivers the press that moved it. A box shown meanwhile was answered,
+    // and the button let go of, before the press arrives: the press is dropped, no button stays held down
+    // and the release that follows clicks nothing. Without a box the click goes through as usual.
+    QFETCH(bool, withBox);
+    auto* button = new QPushButton(QStringLiteral("Gravar"), m_window);
+    m_window->layout()->addWidget(button);
+    button->show();
+    int clicks = 0;
+    connect(button, &QPushButton::clicked, this, [&clicks] { ++clicks; });
+    FocusEvents::watch(m_outer, {}, [withBox] {
+        if (withBox)
+            SystemMessageBox::show(QStringLiteral("Valor inválido."));
+    });
+
+    ModalAnswer answer;
+    QTest::mousePress(button, Qt::LeftButton);
+    QCOMPARE(answer.texts().size(), withBox ? 1 : 0);
+    QCOMPARE(QApplication::focusWidget(), button);
+    QCOMPARE(button->isDown(), !withBox);
+    QTest::mouseRelease(button, Qt::LeftButton);
+    QCOMPARE(clicks, withBox ? 0 : 1);
+
+    // Only that one press: the next click, with no box in between, goes through.
+    QCoreApplication::processEvents();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(clicks, withBox ? 1 : 2);
 }
 
 void TestFocusEvents::releaseBeforeDisablingEntersNothing()
