@@ -131,9 +131,14 @@ void TFRM_VELQPropostas::TotalizaPropostas()
     if (CDS_Processo->isActive() && !CDS_Processo->isEmpty()) {
         const ClientDataSet::Bookmark marca = CDS_Processo->getBookmark();
         const Field& valorTotal = CDS_Processo->fieldByName(PR::VLR_TOTALPROPOSTA);
+        // The pass ends on the record it started from and nothing repaints in between, so the grid
+        // need not follow each move: with 100,000 items that would cost a selection change per record.
+        // The scroll events still fire.
+        CDS_Processo->disableControls();
         for (CDS_Processo->first(); !CDS_Processo->eof(); CDS_Processo->next())
             total += toFixedPoint(valorTotal.asFloat());
         CDS_Processo->gotoBookmark(marca);
+        CDS_Processo->enableControls();
         CDS_Processo->freeBookmark(marca);
     }
     ui->PNL_ValorTotal->setText(formatFloat(QStringLiteral("#,##0.00 "), fromFixedPoint(total)));

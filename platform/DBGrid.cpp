@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcDBGrid, "propostas.dbgrid")
 
@@ -303,11 +304,24 @@ void DBGrid::followDataSet(int row)
     }
     const int column = qBound(0, m_currentColumn, m_model->columnCount() - 1);
     const QModelIndex index = m_model->index(row, column);
+    // A pass over the records (a total, a check) moves the dataset once per record; scrolling the
+    // view at each move would blit the viewport 100,000 times. The current row follows at once, the
+    // view scrolls once, to wherever the dataset stands when the event loop runs again.
+    const bool autoScrolling = hasAutoScroll();
+    setAutoScroll(false);
     if (currentIndex() != index)
         setCurrentIndex(index);
     else
         selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    scrollTo(index);
+    setAutoScroll(autoScrolling);
+    if (!m_scrollPending) {
+        m_scrollPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_scrollPending = false;
+            if (currentIndex().isValid())
+                scrollTo(currentIndex());
+        });
+    }
 }
 
 void DBGrid::applyColumnWidths()

@@ -87,6 +87,7 @@ private:
     std::vector<bool> m_userSized;
     int m_currentColumn = 0;
     bool m_followingDataSet = false;
+    bool m_scrollPending = false;
     bool m_settingWidths = false;
     bool m_entered = false;
 };
