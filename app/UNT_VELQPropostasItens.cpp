@@ -135,8 +135,14 @@ void TFRM_VELQPropostas::TotalizaPropostas()
         // need not follow each move: with 100,000 items that would cost a selection change per record.
         // The scroll events still fire.
         CDS_Processo->disableControls();
+        // After an opening in item mode the item grid has the focus, so every move of the pass would
+        // copy that item into the entry panel. Only the last move, back to the bookmark, is seen: it
+        // alone refreshes the panel, as it did after the whole pass.
+        const bool itemAtivo = ItemAtivo;
+        ItemAtivo = false;
         for (CDS_Processo->first(); !CDS_Processo->eof(); CDS_Processo->next())
             total += toFixedPoint(valorTotal.asFloat());
+        ItemAtivo = itemAtivo;
         CDS_Processo->gotoBookmark(marca);
         CDS_Processo->enableControls();
         CDS_Processo->freeBookmark(marca);
