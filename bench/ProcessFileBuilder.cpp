@@ -108,7 +108,7 @@ void ProcessFileBuilder::addItem(const Item& item)
     setText(row, column(PR::DES_PRODUTO), item.product);
     setInteger(row, column(PR::COD_UNIDADEMEDIDA), item.unitCode);
     setText(row, column(PR::DES_UNIDADEMEDIDA), item.unit);
-    setText(row, column(PR::DES_ESPECIFICACAO), item.specification);
+    setText(row, column(PR::DES_ESPECIFICACAO), item.especificacao);
     setFloat(row, column(PR::QTD_PRODUTO), item.quantity);
     setText(row, column(PR::DES_MARCA), item.brand);
     setFloat(row, column(PR::QTD_PROPOSTA), item.proposedQuantity);

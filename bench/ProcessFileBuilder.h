@@ -9,7 +9,7 @@
 
 // Builds a process file (or, with a supplier and proposals, a proposal file) with every field of the
 // process record, typed as the public body's system writes them: strings with WIDTH, memos for the
-// object and the specification, i4 numbers, r8 quantities and values, dateTime dates, LCID 1046.
+// object and the especificacao, i4 numbers, r8 quantities and values, dateTime dates, LCID 1046.
 // The header values are stored on every record, as that system does.
 class ProcessFileBuilder
 {
@@ -44,7 +44,7 @@ public:
         QString product = QStringLiteral("PRODUTO");
         qint64 unitCode = 1;
         QString unit = QStringLiteral("UNIDADE");
-        QString specification;
+        QString especificacao;
         double quantity = 1.0;
         QString brand;
         double proposedQuantity = 0.0;

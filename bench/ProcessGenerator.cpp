@@ -12,7 +12,7 @@ struct Product
     const char* description;
     const char* unit;
     int unitCode;
-    const char* specification;
+    const char* especificacao;
 };
 
 // clang-format off
@@ -99,7 +99,7 @@ ProcessFileBuilder build(int items, int lotSize, const QString& tallyingCode)
         item.product = QString::fromUtf8(product.description);
         item.unitCode = product.unitCode;
         item.unit = QString::fromUtf8(product.unit);
-        item.specification = QString::fromUtf8(product.specification);
+        item.especificacao = QString::fromUtf8(product.especificacao);
         item.quantity = double(10 * (1 + random.next(500))) + (random.next(4) == 0 ? 0.5 : 0.0);
         builder.addItem(item);
     }

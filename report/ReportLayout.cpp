@@ -123,7 +123,7 @@ private:
             }
             return;
         }
-        // A band and its children (an item with its brand and specification) start a new page
+        // A band and its children (an item with its brand and "Especificação") start a new page
         // together rather than leave the parent alone at the foot of a page, when they fit on one.
         std::vector<MeasuredBand> chain;
         double height = 0.0;

@@ -9,7 +9,7 @@
 class ClientDataSet;
 
 // The supplier's proposal report: one line per item with a proposed quantity, its brand and
-// specification beneath, lot totals when the process is judged by lot, the grand total and a
+// "Especificação" beneath, lot totals when the process is judged by lot, the grand total and a
 // signature line. Created for one run and destroyed after it; reads the process dataset only
 // through loadProcess(), which leaves that dataset's records as they were.
 class TQRP_Propostas : public QObject, public BandReport

@@ -379,7 +379,7 @@ private slots:
             }
             lotHeaders += static_cast<int>(page.bandsNamed("QRG_Lote").size());
         }
-        // The specification runs on over the page break, every line once and in order.
+        // The "Especificação" text runs on over the page break, every line once and in order.
         QCOMPARE(printedSpec, specLines);
         QCOMPARE(lotHeaders, 2);
         QCOMPARE(bandCount(document, "DTB_Propostas"), 30);
