@@ -140,10 +140,11 @@ void appendUtf8(QByteArray& out, char32_t cp)
     out += QString::fromUcs4(one, 1).toUtf8();
 }
 
-bool isXmlChar(char32_t cp)
+// Any Unicode scalar value: the engine writes control characters (NUL included) as "&#NNN;", references XML 1.0
+// forbids, and its own files must read back. Only surrogates and values past Unicode name no character at all.
+bool isCharacterReference(quint64 cp)
 {
-    return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD)
-        || (cp >= 0x10000 && cp <= 0x10FFFF);
+    return cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
 }
 
 template<typename T>
@@ -464,7 +465,7 @@ bool XmlPacketReader::decodeView(QByteArrayView raw, QByteArrayView& result, QBy
                 } else {
                     ok = parseUInt(midView(ref, 1), v) && ref[1] != '+';
                 }
-                if (!ok || v > 0x10FFFF || !isXmlChar(char32_t(v)))
+                if (!ok || !isCharacterReference(v))
                     return fail(tr("referência de caractere inválida \"&%1;\".").arg(shown(ref)));
                 cp = char32_t(v);
             } else {

@@ -223,8 +223,10 @@ void TestPacketMalformed::brokenXml_data()
                                 << "(base64)";
     QTest::newRow("content after the packet") << xmlPacket(oneField, "") + "<x/>"
                                               << "conteúdo depois de </DATAPACKET>.";
-    QTest::newRow("NUL character reference")
-        << xmlPacket(oneField, "<ROW N=\"&#0;\"/>") << "referência de caractere inválida \"&#0;\".";
+    QTest::newRow("surrogate character reference")
+        << xmlPacket(oneField, "<ROW N=\"&#xD800;\"/>") << "referência de caractere inválida \"&#xD800;\".";
+    QTest::newRow("character reference past Unicode")
+        << xmlPacket(oneField, "<ROW N=\"&#1114112;\"/>") << "referência de caractere inválida \"&#1114112;\".";
     QTest::newRow("wrong end tag") << QByteArray("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS></FIELD>")
                                    << "esperava <FIELD> ou </FIELDS>.";
     QTest::newRow("CDATA") << xmlPacket(oneField, "<![CDATA[x]]>") << "CDATA";
