@@ -2,6 +2,7 @@
 
 #include "data/ChangeLog.h"
 #include "data/CodePage.h"
+#include "data/PacketValue.h"
 
 #include <QCoreApplication>
 
@@ -170,7 +171,8 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
     const int columns = int(fields.size());
     const int bitmapBytes = store.bitmapBytes();
 
-    // Precomputed per column: 0 pseudo, 1 fixed slot, 2 fixed arena, 3 varying arena; with the byte count.
+    // Precomputed per column: 0 pseudo, 1 fixed slot, 2 fixed arena, 3 varying arena, 4 fixed date-time slot; with
+    // the byte count.
     struct Kind
     {
         int kind;
@@ -188,6 +190,8 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
             kinds.push_back({3, f.size, column.slotOffset});
         else if (column.arena)
             kinds.push_back({2, f.size, column.slotOffset});
+        else if (packet.fieldType(c) == FieldType::DateTime)
+            kinds.push_back({4, f.size, column.slotOffset});
         else
             kinds.push_back({1, f.size, column.slotOffset});
     }
@@ -206,10 +210,17 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
             const Kind& k = kinds[size_t(c)];
             if (((row[c >> 2] >> ((c & 3) * 2)) & 3) != 0 || k.kind == 0)
                 continue;
-            if (k.kind == 1) {
+            if (k.kind == 1 || k.kind == 4) {
                 if (!m_in.ensure(k.size))
                     return truncated(tr("o campo \"%1\" do registro %2").arg(text(fields[c].name)).arg(r + 1));
                 std::memcpy(row + k.slot, m_in.pos(), size_t(k.size));
+                // A date-time that is no instant of the calendar (NaN, infinite, past any year) has no text to
+                // show or to write in XML: refused here rather than shown or saved as another value.
+                if (k.kind == 4 && !PacketValue::dateTimeFromMs(load<double>(m_in.pos())).isValid())
+                    return fail(m_in.offset(),
+                                tr("o valor do campo \"%1\" no registro %2 não é uma data e hora válida.")
+                                    .arg(text(fields[c].name))
+                                    .arg(r + 1));
                 m_in.advance(k.size);
                 continue;
             }

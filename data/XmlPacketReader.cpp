@@ -11,6 +11,7 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -114,24 +115,40 @@ qint64 parseTime(QByteArrayView text, qsizetype from)
     return ((h * 60 + m) * 60 + s) * 1000LL + ms;
 }
 
-// "YYYYMMDD[THH:MM:SS[mmm]]" to a date and the milliseconds of the day.
+// "YYYYMMDD[THH:MM:SS[mmm]]" to a date and the milliseconds of the day. A binary day number may lie before year 1
+// or after 9999; the writer gives such years a sign or more digits ("-00011231", "14320490324"), read back here.
 bool parseDateTime(QByteArrayView text, QDate& date, qint64& ms)
 {
-    const int y = digits(text, 0, 4);
-    const int mo = digits(text, 4, 2);
-    const int d = digits(text, 6, 2);
+    const bool negative = !text.isEmpty() && text[0] == '-';
+    const qsizetype start = negative ? 1 : 0;
+    qsizetype end = start;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+        ++end;
+    const qsizetype yearDigits = end - start - 4;
+    if (yearDigits < 4 || yearDigits > 9)
+        return false;
+    const int y = digits(text, start, yearDigits);
+    const int mo = digits(text, end - 4, 2);
+    const int d = digits(text, end - 2, 2);
     if (y < 0 || mo < 0 || d < 0)
         return false;
-    date = QDate(y, mo, d);
+    date = QDate(negative ? -y : y, mo, d);
     if (!date.isValid())
         return false;
     ms = 0;
-    if (text.size() == 8)
+    if (text.size() == end)
         return true;
-    if (text[8] != 'T' && text[8] != 't' && text[8] != ' ')
+    if (text[end] != 'T' && text[end] != 't' && text[end] != ' ')
         return false;
-    ms = parseTime(text, 9);
+    ms = parseTime(text, end + 1);
     return ms >= 0;
+}
+
+// The binary form counts days in 32 bits: a date past that is refused rather than stored as another day.
+bool fitsDayNumber(QDate date)
+{
+    return date >= PacketValue::dateFromDayNumber(std::numeric_limits<qint32>::min())
+        && date <= PacketValue::dateFromDayNumber(std::numeric_limits<qint32>::max());
 }
 
 void appendUtf8(QByteArray& out, char32_t cp)
@@ -915,7 +932,7 @@ bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, QByteA
     case FieldType::Date: {
         QDate date;
         qint64 ms = 0;
-        if (!parseDateTime(text, date, ms))
+        if (!parseDateTime(text, date, ms) || !fitsDayNumber(date))
             return bad(tr("data AAAAMMDD"));
         putLe(fixed, PacketValue::dayNumberFromDate(date), 4);
         store.setFixed(row, column, fixed);
@@ -932,7 +949,7 @@ bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, QByteA
     case FieldType::DateTime: {
         QDate date;
         qint64 ms = 0;
-        if (!parseDateTime(text, date, ms))
+        if (!parseDateTime(text, date, ms) || !fitsDayNumber(date))
             return bad(tr("data e hora"));
         const double value = double(qint64(PacketValue::dayNumberFromDate(date)) * PacketValue::msPerDay + ms);
         std::memcpy(fixed, &value, 8);
@@ -943,7 +960,9 @@ bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, QByteA
     case FieldType::SqlTimeStampOffset: {
         QDate date;
         qint64 ms = 0;
-        if (!parseDateTime(text, date, ms))
+        // The time stamp keeps its year in 16 bits.
+        if (!parseDateTime(text, date, ms) || date.year() < std::numeric_limits<qint16>::min()
+            || date.year() > std::numeric_limits<qint16>::max())
             return bad(tr("data e hora"));
         uchar stamp[20] = {};
         PacketValue::sqlTimeStampFromDateTime(QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC),
