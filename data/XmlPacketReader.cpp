@@ -568,14 +568,16 @@ bool XmlPacketReader::readParamElement(const Tag& tag, QList<PacketParam>& into)
     QByteArray value;
     QByteArray type;
     bool roundtrip = false;
+    bool hasName = false;
     bool hasValue = false;
     for (const Attribute& a : tag.attributes) {
         QByteArray text;
         if (!decodeValue(a.rawValue, text))
             return false;
-        if (a.name == "Name")
+        if (a.name == "Name") {
             name = text;
-        else if (a.name == "Value") {
+            hasName = true;
+        } else if (a.name == "Value") {
             value = text;
             hasValue = true;
         } else if (a.name == "Type")
@@ -585,7 +587,8 @@ bool XmlPacketReader::readParamElement(const Tag& tag, QList<PacketParam>& into)
         else
             return fail(tr("atributo \"%1\" desconhecido em <PARAM>.").arg(shown(a.name)), tag.line);
     }
-    if (name.isEmpty() || !hasValue)
+    // An empty name is kept: the binary form allows one, and the writer puts it here as Name="".
+    if (!hasName || !hasValue)
         return fail(tr("<PARAM> sem Name ou sem Value."), tag.line);
     const QByteArray& packetName = name;
     PacketParam param;
@@ -1010,6 +1013,8 @@ bool XmlPacketReader::readRows(DataPacket& packet, std::vector<quint8>& rowState
 {
     RecordStore& store = packet.records();
     const int columns = store.columnCount();
+    // A field may itself be named RowState: its values are then what the attribute holds, as the writer puts them.
+    const bool rowStateIsField = m_columnByAttr.contains(QByteArrayLiteral("RowState"));
     QByteArray text;
     std::vector<int> seen(size_t(columns), -1);
     for (;;) {
@@ -1034,7 +1039,7 @@ bool XmlPacketReader::readRows(DataPacket& packet, std::vector<quint8>& rowState
         quint8 state = 0;
         int expected = 0;
         for (const Attribute& a : tag.attributes) {
-            if (a.name == "RowState") {
+            if (a.name == "RowState" && !rowStateIsField) {
                 qint64 v = 0;
                 if (!decodeValue(a.rawValue, text) || !parseInt(text, v) || v < 0 || v > 255)
                     return fail(tr("RowState inválido."), tag.line);

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -51,6 +52,27 @@ QByteArray paramTypeName(const PacketParam& p)
     if (code == PacketType::AnsiString && (p.type & PacketType::Varying))
         return "string";
     return {};
+}
+
+// The reader gives some attribute names a meaning and refuses any other kind of value under them: a param of such
+// a name but another type (a binary file may hold one) goes as a <PARAM> element, which keeps its bytes.
+bool readsBackAsAttribute(const PacketParam& p, bool ofField)
+{
+    const quint16 code = p.type & PacketType::CodeMask;
+    const bool integer = (code == PacketType::Int || code == PacketType::UInt) && !(p.type & PacketType::Varying);
+    if (ofField && (p.name == "WIDTH" || p.name == "DECIMALS")) {
+        if (!integer || p.isArray() || p.size > 8 || p.data.size() != p.size)
+            return false;
+        const qint64 v = p.intValue();
+        return v >= 0 && v <= 0xFFFF;
+    }
+    if (!ofField && (p.name == "DEFAULT_ORDER" || p.name == "PRIMARY_KEY" || p.name == "CHANGE_LOG")) {
+        if (!integer || !p.isArray() || p.size > 8)
+            return false;
+        const QList<qint64> values = p.arrayValues();
+        return std::all_of(values.cbegin(), values.cend(), [](qint64 v) { return v >= 0 && v <= 0xFFFFFFFFLL; });
+    }
+    return true;
 }
 
 } // namespace
@@ -153,7 +175,7 @@ void XmlPacketWriter::writeField(const DataPacket& packet, int column, QList<boo
         m_out.append(" linkfield=\"true\"");
     QList<const PacketParam*> elements;
     for (const PacketParam& p : f.params) {
-        if (p.element || (p.type & PacketType::Roundtrip) || !isXmlName(p.name)) {
+        if (p.element || (p.type & PacketType::Roundtrip) || !isXmlName(p.name) || !readsBackAsAttribute(p, true)) {
             elements.append(&p);
             continue;
         }
@@ -212,7 +234,7 @@ bool XmlPacketWriter::write(const DataPacket& packet)
     for (const PacketParam& p : packet.params()) {
         if (p.name == "CHANGE_LOG")
             continue;
-        if (p.element || (p.type & PacketType::Roundtrip) || !isXmlName(p.name)) {
+        if (p.element || (p.type & PacketType::Roundtrip) || !isXmlName(p.name) || !readsBackAsAttribute(p, false)) {
             elements.append(&p);
             continue;
         }
