@@ -23,6 +23,28 @@ QString tr(const char* text)
     return QCoreApplication::translate("PacketWriter", text);
 }
 
+// Whether the param's bytes are what its size and type announce, so that the reader finds the next item where
+// it is. A param built elsewhere (from XML, by code) that does not is refused rather than saved as a broken file.
+bool encodesItself(const PacketParam& p)
+{
+    const qsizetype bytes = p.data.size();
+    if (p.type & PacketType::Array) {
+        quint32 count = 0;
+        if (bytes < 4)
+            return false;
+        std::memcpy(&count, p.data.constData(), 4);
+        return bytes == 4 + qint64(count) * p.size;
+    }
+    if (p.type & PacketType::Varying) {
+        if ((p.size != 1 && p.size != 2 && p.size != 4) || bytes < p.size)
+            return false;
+        quint32 length = 0;
+        std::memcpy(&length, p.data.constData(), p.size); // little-endian, as the whole format
+        return bytes == p.size + qint64(length);
+    }
+    return bytes == p.size;
+}
+
 } // namespace
 
 BinaryPacketWriter::BinaryPacketWriter(OutputBuffer& out)
@@ -30,13 +52,23 @@ BinaryPacketWriter::BinaryPacketWriter(OutputBuffer& out)
 {
 }
 
-void BinaryPacketWriter::writeParam(QByteArray& out, const PacketParam& param) const
+bool BinaryPacketWriter::writeParam(QByteArray& out, const PacketParam& param)
 {
+    if (param.name.size() > 255) {
+        m_error = tr("o nome do parâmetro \"%1\" passa de 255 bytes.").arg(QString::fromLatin1(param.name.left(40)));
+        return false;
+    }
+    if (!encodesItself(param)) {
+        m_error = tr("o parâmetro \"%1\" não tem o tamanho que o seu tipo anuncia; o arquivo não foi gravado.")
+                      .arg(QString::fromLatin1(param.name.left(40)));
+        return false;
+    }
     out.append(char(param.name.size()));
     out.append(param.name);
     put<quint16>(out, param.size);
     put<quint16>(out, param.type);
     out.append(param.data);
+    return true;
 }
 
 bool BinaryPacketWriter::write(const DataPacket& packet)
@@ -60,8 +92,10 @@ bool BinaryPacketWriter::write(const DataPacket& packet)
         put<quint16>(meta, f.type);
         put<quint16>(meta, f.attrs);
         put<quint16>(meta, quint16(f.params.size()));
-        for (const PacketParam& p : f.params)
-            writeParam(meta, p);
+        for (const PacketParam& p : f.params) {
+            if (!writeParam(meta, p))
+                return false;
+        }
     }
     QList<const PacketParam*> params;
     for (const PacketParam& p : packet.params()) {
@@ -69,8 +103,10 @@ bool BinaryPacketWriter::write(const DataPacket& packet)
             params.append(&p);
     }
     put<quint16>(meta, quint16(params.size()));
-    for (const PacketParam* p : params)
-        writeParam(meta, *p);
+    for (const PacketParam* p : params) {
+        if (!writeParam(meta, *p))
+            return false;
+    }
 
     quint32 flags = packet.headerFlags();
     const quint32 dataOffset = headerBytes + quint32(meta.size());

@@ -14,7 +14,7 @@ public:
     QString errorString() const { return m_error; } // without the file name
 
 private:
-    void writeParam(QByteArray& out, const PacketParam& param) const;
+    [[nodiscard]] bool writeParam(QByteArray& out, const PacketParam& param); // false: m_error says why
 
     OutputBuffer& m_out;
     QString m_error;

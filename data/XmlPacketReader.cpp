@@ -597,6 +597,8 @@ bool XmlPacketReader::readParamElement(const Tag& tag, QList<PacketParam>& into)
         const auto decoded = QByteArray::fromBase64Encoding(value, QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
             return fail(tr("o valor do parâmetro \"%1\" não é base64 válido.").arg(shown(name)), tag.line);
+        if (decoded.decoded.size() > 0xFFFF)
+            return fail(tr("o valor do parâmetro \"%1\" passa de 65535 bytes.").arg(shown(name.left(40))), tag.line);
         param = PacketParam {packetName, 2, quint16(PacketType::Bytes | PacketType::Varying), {}, true};
         const auto length = quint16(decoded.decoded.size());
         param.data.append(reinterpret_cast<const char*>(&length), 2);
@@ -1093,15 +1095,21 @@ bool XmlPacketReader::read(DataPacket& packet)
         return false;
 
     // The LCID is known now: names and texts take the packet's code page.
+    // The binary form counts a name in one byte and a param's string in two: what does not fit is refused here,
+    // where the file is named, rather than when it is saved.
     auto convertParam = [this](PacketParam& p) {
         QByteArray name;
         if (!toPacketBytes(p.name, name))
             return false;
+        if (name.size() > 255)
+            return fail(tr("o nome do parâmetro \"%1\" passa de 255 bytes.").arg(shown(p.name.left(40))));
         p.name = name;
         if ((p.type & PacketType::CodeMask) == PacketType::AnsiString && (p.type & PacketType::Varying)) {
             QByteArray value;
             if (!toPacketBytes(p.stringValue(), value))
                 return false;
+            if (value.size() >= 0xFFFF)
+                return fail(tr("o valor do parâmetro \"%1\" passa de 65534 bytes.").arg(shown(p.name.left(40))));
             const bool element = p.element;
             const quint16 type = p.type;
             p = PacketParam::fromString(name, value);
@@ -1121,6 +1129,8 @@ bool XmlPacketReader::read(DataPacket& packet)
         QByteArray name;
         if (!toPacketBytes(pending.field.name, name))
             return false;
+        if (name.size() > 255)
+            return fail(tr("o nome do campo \"%1\" passa de 255 bytes.").arg(shown(pending.field.name.left(40))));
         pending.field.name = name;
         for (PacketParam& p : pending.field.params) {
             if (!convertParam(p))
