@@ -870,6 +870,18 @@ bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, QByteA
                         .arg(shown(text), CodePage::decode(m_codePage, f.name), what),
                     line);
     };
+    // The binary form gives a varying value a length prefix of the field's size and a fixed one exactly its size: a
+    // longer value is refused now, so that a packet read here can always be saved in either form, never cut.
+    auto storeVarying = [&](QByteArrayView bytes) {
+        if (f.isVarying() ? (f.size == 1 && bytes.size() > 0xFF) || (f.size == 2 && bytes.size() > 0xFFFF)
+                          : bytes.size() > f.size)
+            return fail(tr("o valor do campo \"%1\" tem %2 bytes, mais do que o campo comporta.")
+                            .arg(CodePage::decode(m_codePage, f.name))
+                            .arg(bytes.size()),
+                        line);
+        store.setBytes(row, column, bytes);
+        return true;
+    };
     uchar fixed[8] = {};
     switch (packet.fieldType(column)) {
     case FieldType::ShortInt:
@@ -978,31 +990,26 @@ bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, QByteA
     case FieldType::String:
     case FieldType::FixedChar:
     case FieldType::Memo: {
-        if (!m_utf8) {
-            store.setBytes(row, column, text);
-            return true;
-        }
+        if (!m_utf8)
+            return storeVarying(text);
         QByteArray bytes;
         if (!toPacketBytes(text, bytes))
             return false;
-        store.setBytes(row, column, bytes);
-        return true;
+        return storeVarying(bytes);
     }
     case FieldType::WideString:
     case FieldType::WideMemo: {
         QByteArray bytes;
         if (!toUtf16(text, bytes))
             return false;
-        store.setBytes(row, column, bytes);
-        return true;
+        return storeVarying(bytes);
     }
     case FieldType::Blob: {
         const auto decoded
             = QByteArray::fromBase64Encoding(text.toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
             return bad(tr("base64"));
-        store.setBytes(row, column, decoded.decoded);
-        return true;
+        return storeVarying(decoded.decoded);
     }
     case FieldType::Adt:
     case FieldType::Unknown:
