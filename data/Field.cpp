@@ -21,6 +21,26 @@ QString tr(const char* text)
     return QCoreApplication::translate("Field", text);
 }
 
+// Text held in a text field, read as a number: what does not convert is a dataset error carrying the
+// conversion's own message.
+qint64 textToInt(const QString& text)
+{
+    try {
+        return strToInt(text);
+    } catch (const ConvertError& e) {
+        throw DataSetError(e.message());
+    }
+}
+
+double textToFloat(const QString& text)
+{
+    try {
+        return double(strToFloat(text));
+    } catch (const ConvertError& e) {
+        throw DataSetError(e.message());
+    }
+}
+
 // The platform's date-time numbers count days from 1899-12-30, the time being the fraction.
 constexpr qint64 dayNumberOf18991230 = 693594;
 
@@ -217,11 +237,7 @@ qint64 Field::asInteger() const
     case FieldType::WideString:
     case FieldType::Memo:
     case FieldType::WideMemo:
-        try {
-            return strToInt(v.toString());
-        } catch (const ConvertError& e) {
-            throw DataSetError(e.message());
-        }
+        return textToInt(v.toString());
     default:
         throw DataSetError(tr("O campo \"%1\" não pode ser lido como número inteiro.").arg(fieldName()));
     }
@@ -255,11 +271,7 @@ double Field::asFloat() const
     case FieldType::WideString:
     case FieldType::Memo:
     case FieldType::WideMemo:
-        try {
-            return double(strToFloat(v.toString()));
-        } catch (const ConvertError& e) {
-            throw DataSetError(e.message());
-        }
+        return textToFloat(v.toString());
     default:
         throw DataSetError(tr("O campo \"%1\" não pode ser lido como número.").arg(fieldName()));
     }
