@@ -23,16 +23,10 @@ long double numericOf(const DataPacket& packet, int row, int column)
     switch (packet.fieldType(column)) {
     case FieldType::Float:
     case FieldType::Currency:
-    case FieldType::DateTime: {
-        double v;
-        std::memcpy(&v, p, 8);
-        return v;
-    }
-    case FieldType::Single: {
-        float v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
+    case FieldType::DateTime:
+        return PacketValue::readF64(p);
+    case FieldType::Single:
+        return PacketValue::readF32(p);
     case FieldType::ShortInt:
     case FieldType::SmallInt:
     case FieldType::Integer:

@@ -375,16 +375,10 @@ QVariant DataPacket::value(int row, int column) const
     case FieldType::Boolean:
         return readInt(p, f.size, false) != 0;
     case FieldType::Float:
-    case FieldType::Currency: {
-        double v;
-        std::memcpy(&v, p, 8);
-        return v;
-    }
-    case FieldType::Single: {
-        float v;
-        std::memcpy(&v, p, 4);
-        return double(v);
-    }
+    case FieldType::Currency:
+        return PacketValue::readF64(p);
+    case FieldType::Single:
+        return double(PacketValue::readF32(p));
     case FieldType::Bcd:
     case FieldType::FmtBcd:
         return PacketValue::bcdToText(slot.arena ? bytes : QByteArrayView(p, f.size));
@@ -392,11 +386,8 @@ QVariant DataPacket::value(int row, int column) const
         return PacketValue::dateFromDayNumber(qint32(readInt(p, 4, true)));
     case FieldType::Time:
         return QTime::fromMSecsSinceStartOfDay(int(readInt(p, 4, true)) % int(PacketValue::msPerDay));
-    case FieldType::DateTime: {
-        double v;
-        std::memcpy(&v, p, 8);
-        return PacketValue::dateTimeFromMs(v);
-    }
+    case FieldType::DateTime:
+        return PacketValue::dateTimeFromMs(PacketValue::readF64(p));
     case FieldType::SqlTimeStamp:
     case FieldType::SqlTimeStampOffset: {
         if (bytes.size() < 16)
@@ -495,16 +486,10 @@ QByteArray DataPacket::xmlText(int row, int column) const
     case FieldType::Boolean:
         return readInt(p, f.size, false) != 0 ? "TRUE" : "FALSE";
     case FieldType::Float:
-    case FieldType::Currency: {
-        double v;
-        std::memcpy(&v, p, 8);
-        return PacketValue::engineFloatText(v);
-    }
-    case FieldType::Single: {
-        float v;
-        std::memcpy(&v, p, 4);
-        return PacketValue::engineFloatText(double(v));
-    }
+    case FieldType::Currency:
+        return PacketValue::engineFloatText(PacketValue::readF64(p));
+    case FieldType::Single:
+        return PacketValue::engineFloatText(double(PacketValue::readF32(p)));
     case FieldType::Bcd:
         return PacketValue::bcdToText(raw).toLatin1();
     case FieldType::FmtBcd: {
@@ -518,9 +503,7 @@ QByteArray DataPacket::xmlText(int row, int column) const
         return dateTimeText({}, ms >= 0 && ms < PacketValue::msPerDay ? ms : 0, false, true);
     }
     case FieldType::DateTime: {
-        double v;
-        std::memcpy(&v, p, 8);
-        const QDateTime stamp = PacketValue::dateTimeFromMs(v);
+        const QDateTime stamp = PacketValue::dateTimeFromMs(PacketValue::readF64(p));
         return dateTimeText(stamp.date(), stamp.time().msecsSinceStartOfDay(), true, false);
     }
     case FieldType::SqlTimeStamp:

@@ -5,10 +5,26 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstring>
+
 // Conversions between the packet's value encodings and Qt values, shared by the codecs and the dataset.
 namespace PacketValue {
 
 constexpr qint64 msPerDay = 86400000;
+
+// The IEEE values of r8 and r4 fields as stored, little-endian and unaligned.
+inline double readF64(const uchar* p)
+{
+    double v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline float readF32(const uchar* p)
+{
+    float v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
 // Day numbers count from 0001-01-01 = day 1 of the proleptic Gregorian calendar.
 QDate dateFromDayNumber(qint32 day);
 qint32 dayNumberFromDate(QDate date);
