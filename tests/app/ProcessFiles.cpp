@@ -16,7 +16,7 @@ QString copyFixture(const QString& folder, const QString& fixture)
     // The sample files shipped with the program are named from the checkout's root.
     const QString origem = fixture.startsWith(QLatin1String("examples/"))
         ? QStringLiteral(EXAMPLES_DIR "/") + fixture.mid(9)
-        : QStringLiteral(SHARED_DIR "/fixtures/") + fixture;
+        : QStringLiteral(TEST_FIXTURES_DIR "/") + fixture;
     const QString destino = QDir(folder).filePath(fixture.section(u'/', -1));
     QFile::remove(destino);
     if (!QFile::copy(origem, destino))
@@ -28,7 +28,7 @@ QString copyFixture(const QString& folder, const QString& fixture)
 QString withTallyingCode(const QString& folder, const QString& fixture, const QString& code, const QString& name)
 {
     ClientDataSet dados;
-    dados.loadFromFile(QStringLiteral(SHARED_DIR "/fixtures/") + fixture);
+    dados.loadFromFile(QStringLiteral(TEST_FIXTURES_DIR "/") + fixture);
     for (dados.first(); !dados.eof(); dados.next()) {
         dados.edit();
         dados.fieldByName(PR::IDT_TIPOAPURACAO).setAsString(code);
@@ -43,7 +43,7 @@ QString withLots(const QString& folder, const QList<int>& lots, const QString& n
 {
     // The first record of a quotation in lot mode lends its header and item fields to every item.
     ClientDataSet modelo;
-    modelo.loadFromFile(QStringLiteral(SHARED_DIR "/fixtures/processos/CP_000123_2026.KRD"));
+    modelo.loadFromFile(QStringLiteral(TEST_FIXTURES_DIR "/processos/CP_000123_2026.KRD"));
     modelo.setIndexFieldNames(QString::fromLatin1(PR::INDEX_PROCESSO));
     modelo.first();
     QList<QVariant> valores;

@@ -4,11 +4,11 @@
 #include <QList>
 #include <QString>
 
-// Process and proposal files for the window's tests: copies of the shared fixtures, variants made
+// Process and proposal files for the window's tests: copies of the fixtures, variants made
 // with the data engine for one case each, and the check of a written proposal file.
 namespace ProcessFiles {
 
-// Copies a shared fixture ("processos/CP_000123_2026.KRD") or a sample file ("examples/...") into folder,
+// Copies a fixture ("processos/CP_000123_2026.KRD") or a sample file ("examples/...") into folder,
 // writable; returns its path.
 QString copyFixture(const QString& folder, const QString& fixture);
 

@@ -1,6 +1,7 @@
 #include "bench/ProcessFileBuilder.h"
 #include "cli/PacoteTool.h"
 #include "platform/Clock.h"
+#include "support/TestPaths.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -83,7 +84,8 @@ private:
 
 QString TestVelqPacote::path(QString text) const
 {
-    text.replace(QStringLiteral("@shared"), QStringLiteral(SHARED_DIR));
+    text.replace(QStringLiteral("@fixtures"), QStringLiteral(TEST_FIXTURES_DIR));
+    text.replace(QStringLiteral("@conformance"), QStringLiteral(CONFORMANCE_DIR));
     text.replace(QStringLiteral("@tmp"), m_dir.path());
     return text;
 }
@@ -147,10 +149,10 @@ void TestVelqPacote::commands_data()
     QTest::addColumn<QStringList>("out"); // fragments expected on standard output, in any order
     QTest::addColumn<QStringList>("err"); // fragments expected on standard error
 
-    const QString processos = QStringLiteral("@shared/fixtures/processos/");
-    const QString propostas = QStringLiteral("@shared/fixtures/propostas/");
-    const QString invalidos = QStringLiteral("@shared/fixtures/invalidos/");
-    const QString conformance = QStringLiteral("@shared/conformance/");
+    const QString processos = QStringLiteral("@fixtures/processos/");
+    const QString propostas = QStringLiteral("@fixtures/propostas/");
+    const QString invalidos = QStringLiteral("@fixtures/invalidos/");
+    const QString conformance = QStringLiteral("@conformance/");
 
     // The tool and its arguments
     QTest::newRow("no arguments") << QStringList {} << 2 << QStringList {} << QStringList {"Uso: velq-pacote COMANDO"};
@@ -321,6 +323,8 @@ void TestVelqPacote::commands()
     QFETCH(QStringList, out);
     QFETCH(QStringList, err);
 
+    if (arguments.join(u' ').contains(u"@conformance"))
+        SKIP_WITHOUT_CONFORMANCE();
     for (QString& argument : arguments)
         argument = path(argument);
     const Run run = runTool(arguments);
@@ -338,16 +342,18 @@ void TestVelqPacote::convertRoundTrip_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<bool>("sameBytes");
-    QTest::newRow("process file") << "@shared/fixtures/processos/CP_000123_2026.KRD" << true;
-    QTest::newRow("money and i2") << "@shared/fixtures/processos/PL_000046_2026.KRD" << true;
-    QTest::newRow("nulls") << "@shared/conformance/Embarcadero+RADStudio10.4Demos/reservat.cds" << true;
-    QTest::newRow("change log") << "@shared/fixtures/propostas/PL_000045_2026_12123123000199.PRO" << false;
+    QTest::newRow("process file") << "@fixtures/processos/CP_000123_2026.KRD" << true;
+    QTest::newRow("money and i2") << "@fixtures/processos/PL_000046_2026.KRD" << true;
+    QTest::newRow("nulls") << "@conformance/Embarcadero+RADStudio10.4Demos/reservat.cds" << true;
+    QTest::newRow("change log") << "@fixtures/propostas/PL_000045_2026_12123123000199.PRO" << false;
     QTest::newRow("generated") << "@tmp/lotes.PRO" << true;
 }
 
 void TestVelqPacote::convertRoundTrip()
 {
     QFETCH(QString, input);
+    if (input.startsWith(u"@conformance"))
+        SKIP_WITHOUT_CONFORMANCE();
     QFETCH(bool, sameBytes);
     input = path(input);
     const QString xml = m_dir.filePath(QStringLiteral("convertido.xml"));
@@ -378,28 +384,27 @@ void TestVelqPacote::convertFailureKeepsTarget()
         file.write("conteúdo anterior");
     }
     // A damaged input: nothing is written.
-    Run run = runTool(
-        {QStringLiteral("convert"), path(QStringLiteral("@shared/fixtures/invalidos/PL_000049_2026.KRD")), target});
+    Run run
+        = runTool({QStringLiteral("convert"), path(QStringLiteral("@fixtures/invalidos/PL_000049_2026.KRD")), target});
     QCOMPARE(run.status, 2);
     QCOMPARE(readAll(target), QByteArray("conteúdo anterior"));
 
     // A folder that does not exist: the writer's error, exit status 2.
-    run = runTool({QStringLiteral("convert"), path(QStringLiteral("@shared/fixtures/processos/CP_000123_2026.KRD")),
+    run = runTool({QStringLiteral("convert"), path(QStringLiteral("@fixtures/processos/CP_000123_2026.KRD")),
                    m_dir.filePath(QStringLiteral("nao/existe/saida.KRD"))});
     QCOMPARE(run.status, 2);
     QVERIFY2(run.err.contains(QStringLiteral("saida.KRD")), qPrintable(run.err));
 
     // A good input replaces the file.
-    run = runTool(
-        {QStringLiteral("convert"), path(QStringLiteral("@shared/fixtures/processos/CP_000123_2026.KRD")), target});
+    run = runTool({QStringLiteral("convert"), path(QStringLiteral("@fixtures/processos/CP_000123_2026.KRD")), target});
     QCOMPARE(run.status, 0);
-    QCOMPARE(readAll(target), readAll(path(QStringLiteral("@shared/fixtures/processos/CP_000123_2026.KRD"))));
+    QCOMPARE(readAll(target), readAll(path(QStringLiteral("@fixtures/processos/CP_000123_2026.KRD"))));
 }
 
 void TestVelqPacote::dumpJsonValues()
 {
-    const Run run = runTool(
-        {QStringLiteral("dump"), path(QStringLiteral("@shared/fixtures/propostas/CP_000124_2026_52998224725.PRO"))});
+    const Run run
+        = runTool({QStringLiteral("dump"), path(QStringLiteral("@fixtures/propostas/CP_000124_2026_52998224725.PRO"))});
     QCOMPARE(run.status, 0);
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(run.out.toUtf8(), &error);
@@ -422,7 +427,7 @@ void TestVelqPacote::dumpJsonValues()
 void TestVelqPacote::dumpCsvQuoting()
 {
     const Run run = runTool({QStringLiteral("dump"), QStringLiteral("--csv"),
-                             path(QStringLiteral("@shared/fixtures/processos/PL_000045_2026.KRD"))});
+                             path(QStringLiteral("@fixtures/processos/PL_000045_2026.KRD"))});
     QCOMPARE(run.status, 0);
     const QStringList lines = run.out.split(u'\n');
     QVERIFY(lines.constFirst().startsWith(QStringLiteral("DES_TIPOENTIDADE,DES_MUNICIPIO,NRO_CGC,ANO_EXERCICIO,")));
@@ -437,12 +442,12 @@ void TestVelqPacote::relatorioWritesPdf()
 {
     const QString pdf = m_dir.filePath(QStringLiteral("relatorio.pdf"));
     Run run = runTool({QStringLiteral("relatorio"),
-                       path(QStringLiteral("@shared/fixtures/propostas/PL_000045_2026_12123123000199.PRO")), pdf});
+                       path(QStringLiteral("@fixtures/propostas/PL_000045_2026_12123123000199.PRO")), pdf});
     QCOMPARE(run.status, 0);
     QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
     QVERIFY(readAll(pdf).startsWith("%PDF"));
 
-    run = runTool({QStringLiteral("relatorio"), path(QStringLiteral("@shared/fixtures/invalidos/PL_000049_2026.KRD")),
+    run = runTool({QStringLiteral("relatorio"), path(QStringLiteral("@fixtures/invalidos/PL_000049_2026.KRD")),
                    m_dir.filePath(QStringLiteral("outro.pdf"))});
     QCOMPARE(run.status, 2);
     QVERIFY(run.err.contains(QStringLiteral("PL_000049_2026.KRD")));

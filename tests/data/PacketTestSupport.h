@@ -8,10 +8,7 @@
 
 #include <cstring>
 
-inline QString sharedPath(const QString& relative)
-{
-    return QStringLiteral(SHARED_DIR "/") + relative;
-}
+#include "support/TestPaths.h"
 
 inline QByteArray fileBytes(const QString& path)
 {

@@ -45,7 +45,7 @@ private slots:
 
 namespace {
 
-const QString cp123 = QStringLiteral("fixtures/processos/CP_000123_2026.KRD");
+const QString cp123 = QStringLiteral("processos/CP_000123_2026.KRD");
 
 QList<QPair<qint64, qint64>> lotsAndItems(ClientDataSet& ds)
 {
@@ -59,7 +59,7 @@ QList<QPair<qint64, qint64>> lotsAndItems(ClientDataSet& ds)
 void openProcess(ClientDataSet& ds)
 {
     ds.setIndexFieldNames(QStringLiteral("NRO_LOTE; NRO_ITEM"));
-    ds.loadFromFile(sharedPath(cp123));
+    ds.loadFromFile(fixturePath(cp123));
 }
 
 QString errorOf(const std::function<void()>& action)
@@ -85,7 +85,7 @@ void TestClientDataSet::loadedInIndexOrder()
 
     // Without an index of its own the packet's DEFAULT_ORDER (NRO_LOTE, NRO_ITEM) applies.
     ClientDataSet plain;
-    plain.loadFromFile(sharedPath(cp123));
+    plain.loadFromFile(fixturePath(cp123));
     QCOMPARE(lotsAndItems(plain), expected);
 }
 
@@ -309,7 +309,7 @@ void TestClientDataSet::saveUnchangedIsByteExact()
     ClientDataSet ds;
     openProcess(ds);
     ds.saveToFile(target);
-    QCOMPARE(fileBytes(target), fileBytes(sharedPath(cp123)));
+    QCOMPARE(fileBytes(target), fileBytes(fixturePath(cp123)));
 }
 
 // The file is written beside the target and renamed only once whole: a write that fails part-way
@@ -380,7 +380,7 @@ void TestClientDataSet::failedLoadLeavesDataSetClosed()
 {
     ClientDataSet ds;
     openProcess(ds);
-    const QString broken = sharedPath(QStringLiteral("fixtures/invalidos/PL_000049_2026.KRD"));
+    const QString broken = fixturePath(QStringLiteral("invalidos/PL_000049_2026.KRD"));
     const QString error = errorOf([&] { ds.loadFromFile(broken); });
     QVERIFY2(error.startsWith(QStringLiteral("Arquivo \"%1\", byte ").arg(broken)), qPrintable(error));
     QVERIFY(!ds.isActive());

@@ -35,12 +35,14 @@ private slots:
 
 namespace {
 
-const QString demo = QStringLiteral("conformance/Embarcadero+RADStudio10.4Demos/");
+const QString demo = QStringLiteral("Embarcadero+RADStudio10.4Demos/");
 
 QStringList binaryFiles()
 {
     QStringList files;
-    QDirIterator it(sharedPath(QStringLiteral("conformance")), QDir::Files, QDirIterator::Subdirectories);
+    if (!haveConformance())
+        return files;
+    QDirIterator it(conformancePath(QString()), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         if (fileBytes(path).startsWith("\x96\x19\xE0\xBD"))
@@ -103,6 +105,7 @@ void TestPacketConformance::binaryResave_data()
 
 void TestPacketConformance::binaryResave()
 {
+    SKIP_WITHOUT_CONFORMANCE();
     QFETCH(QString, path);
     PacketReader reader;
     const DataPacket packet = load(path, &reader);
@@ -144,21 +147,22 @@ void TestPacketConformance::binaryMatchesXmlTwin_data()
                                "nextord", "orders",   "parts",    "reservat", "vendors", "venues"};
     for (const QString& name : names) {
         const bool biolife = name == u"biolife";
-        QTest::newRow(qPrintable(name)) << sharedPath(demo + name + ".cds") << sharedPath(demo + name + ".xml")
-                                        << (biolife ? 7 : 0) << !biolife;
+        QTest::newRow(qPrintable(name)) << conformancePath(demo + name + ".cds")
+                                        << conformancePath(demo + name + ".xml") << (biolife ? 7 : 0) << !biolife;
     }
     QTest::newRow("MyDataSet.xml (UTF-8) = parts.cds")
-        << sharedPath(demo + "parts.cds") << sharedPath("conformance/flrizzato+DelphiAcademy/MyDataSet.xml") << 0
-        << false;
+        << conformancePath(demo + "parts.cds")
+        << conformancePath(QStringLiteral("flrizzato+DelphiAcademy/MyDataSet.xml")) << 0 << false;
     QTest::newRow("DFM country = country.xml")
-        << sharedPath("conformance/Starina123+AllDelphiSource/XMLTransform_main.dfm.ClientDataSet1.cds")
-        << sharedPath(demo + "country.xml") << 0 << false;
-    QTest::newRow("PARTLIST = parts.xml") << sharedPath("conformance/Starina123+AllDelphiSource/PARTLIST")
-                                          << sharedPath(demo + "parts.xml") << 0 << false;
+        << conformancePath(QStringLiteral("Starina123+AllDelphiSource/XMLTransform_main.dfm.ClientDataSet1.cds"))
+        << conformancePath(demo + "country.xml") << 0 << false;
+    QTest::newRow("PARTLIST = parts.xml") << conformancePath(QStringLiteral("Starina123+AllDelphiSource/PARTLIST"))
+                                          << conformancePath(demo + "parts.xml") << 0 << false;
 }
 
 void TestPacketConformance::binaryMatchesXmlTwin()
 {
+    SKIP_WITHOUT_CONFORMANCE();
     QFETCH(QString, binary);
     QFETCH(QString, xml);
     QFETCH(int, firstRow);
@@ -200,18 +204,19 @@ void TestPacketConformance::binaryMatchesXmlTwin()
 void TestPacketConformance::engineXmlRewrite_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::newRow("customer.xml") << sharedPath(demo + "customer.xml");
-    QTest::newRow("biolife.xml (memos with CR LF)") << sharedPath(demo + "biolife.xml");
+    QTest::newRow("customer.xml") << conformancePath(demo + "customer.xml");
+    QTest::newRow("biolife.xml (memos with CR LF)") << conformancePath(demo + "biolife.xml");
     QTest::newRow("PROVFLAGS param elements")
-        << sharedPath("conformance/MarcoDelphiBooks+MasteringDelphi6/cdsdatapacket.xml");
+        << conformancePath(QStringLiteral("MarcoDelphiBooks+MasteringDelphi6/cdsdatapacket.xml"));
     QTest::newRow("SQLdateTime, empty PARAMS")
-        << sharedPath("conformance/MarcoDelphiBooks+MasteringDelphi7/cdsdatapacket.xml");
-    QTest::newRow("base64 graphics") << sharedPath("conformance/project-jedi+jvcl/images.xml");
+        << conformancePath(QStringLiteral("MarcoDelphiBooks+MasteringDelphi7/cdsdatapacket.xml"));
+    QTest::newRow("base64 graphics") << conformancePath(QStringLiteral("project-jedi+jvcl/images.xml"));
 }
 
 // An engine XML file without a change log, read and written again, comes out byte for byte.
 void TestPacketConformance::engineXmlRewrite()
 {
+    SKIP_WITHOUT_CONFORMANCE();
     QFETCH(QString, path);
     const DataPacket packet = load(path);
     QByteArray written;
@@ -228,23 +233,24 @@ void TestPacketConformance::changeLogView_data()
     QTest::addColumn<QString>("expected");
     // md7-country: Canada changed to "marco" and back, an inserted-then-deleted "Brazilio", Brazil renamed.
     QTest::newRow("md7-country: modify chain back to Ottawa")
-        << sharedPath("conformance/extra/md7-country.cds") << 18 << "Capital" << 3 << "Ottawa";
-    QTest::newRow("md7-country: Brazil") << sharedPath("conformance/extra/md7-country.cds") << 18 << "Name" << 2
-                                         << "Brazil";
+        << conformancePath(QStringLiteral("extra/md7-country.cds")) << 18 << "Capital" << 3 << "Ottawa";
+    QTest::newRow("md7-country: Brazil") << conformancePath(QStringLiteral("extra/md7-country.cds")) << 18 << "Name"
+                                         << 2 << "Brazil";
     QTest::newRow("rad-products: 206 stored rows")
-        << sharedPath("conformance/extra/rad-products.cds") << 8 << "" << 0 << "";
+        << conformancePath(QStringLiteral("extra/rad-products.cds")) << 8 << "" << 0 << "";
     QTest::newRow("webhub XML with deletes")
-        << sharedPath("conformance/extra/webhub-whcontent.xml") << 8 << "" << 0 << "";
-    QTest::newRow("md7-customer") << sharedPath("conformance/extra/md7-customer.cds") << 55 << "" << 0 << "";
-    QTest::newRow("md7-orders") << sharedPath("conformance/extra/md7-orders.cds") << 205 << "" << 0 << "";
+        << conformancePath(QStringLiteral("extra/webhub-whcontent.xml")) << 8 << "" << 0 << "";
+    QTest::newRow("md7-customer") << conformancePath(QStringLiteral("extra/md7-customer.cds")) << 55 << "" << 0 << "";
+    QTest::newRow("md7-orders") << conformancePath(QStringLiteral("extra/md7-orders.cds")) << 205 << "" << 0 << "";
     QTest::newRow("rad-icondata: unchanged blob from the earlier version")
-        << sharedPath("conformance/extra/rad-icondata.cds") << 8 << "Icon" << 7 << "<not null>";
+        << conformancePath(QStringLiteral("extra/rad-icondata.cds")) << 8 << "Icon" << 7 << "<not null>";
     QTest::newRow("rad-icondata: never assigned reads as null")
-        << sharedPath("conformance/extra/rad-icondata.cds") << 8 << "ID" << 7 << "<null>";
+        << conformancePath(QStringLiteral("extra/rad-icondata.cds")) << 8 << "ID" << 7 << "<null>";
 }
 
 void TestPacketConformance::changeLogView()
 {
+    SKIP_WITHOUT_CONFORMANCE();
     QFETCH(QString, path);
     QFETCH(int, records);
     QFETCH(QString, column);
@@ -272,9 +278,10 @@ void TestPacketConformance::changeLogView()
 
 void TestPacketConformance::nestedTableRefused()
 {
+    SKIP_WITHOUT_CONFORMANCE();
     ClientDataSet dataSet;
     try {
-        dataSet.loadFromFile(sharedPath(QStringLiteral("conformance/Starina123+AllDelphiSource/CUSTTREE")));
+        dataSet.loadFromFile(conformancePath(QStringLiteral("Starina123+AllDelphiSource/CUSTTREE")));
         QFAIL("a nested table was read");
     } catch (const DataSetError& e) {
         QVERIFY2(e.message().contains(u"tabela aninhada"), qPrintable(e.message()));
@@ -285,8 +292,9 @@ void TestPacketConformance::nestedTableRefused()
 
 void TestPacketConformance::adtChildrenAreOrdinaryFields()
 {
+    SKIP_WITHOUT_CONFORMANCE();
     ClientDataSet dataSet;
-    dataSet.loadFromFile(sharedPath(QStringLiteral("conformance/extra/md7-adtdemo.cds")));
+    dataSet.loadFromFile(conformancePath(QStringLiteral("extra/md7-adtdemo.cds")));
     QStringList names;
     for (const auto& field : dataSet.fields())
         names.append(field->fieldName());
@@ -379,18 +387,17 @@ void TestPacketConformance::sharedFixtures_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("records");
     QTest::addColumn<QString>("error");
-    QTest::newRow("CP_000123 lots 1, 2, 12") << "fixtures/processos/CP_000123_2026.KRD" << 6 << "";
-    QTest::newRow("CP_000124 XML, raw Windows-1252") << "fixtures/processos/CP_000124_2026.KRD" << 5 << "";
-    QTest::newRow("PL_000045") << "fixtures/processos/PL_000045_2026.KRD" << 5 << "";
-    QTest::newRow("PL_000046 i2 and Money") << "fixtures/processos/PL_000046_2026.KRD" << 3 << "";
-    QTest::newRow("PL_1234567") << "fixtures/processos/PL_1234567_2026.KRD" << 3 << "";
-    QTest::newRow("proposal with change log") << "fixtures/propostas/PL_000045_2026_12123123000199.PRO" << 5 << "";
-    QTest::newRow("clean proposal") << "fixtures/propostas/CP_000124_2026_52998224725.PRO" << 5 << "";
-    QTest::newRow("QTD_PRODUTO as string (refused by the grid check)")
-        << "fixtures/invalidos/PL_000047_2026.KRD" << 1 << "";
-    QTest::newRow("without NRO_COTACAO") << "fixtures/invalidos/CP_000048_2026.KRD" << 1 << "";
-    QTest::newRow("hostile supplier number") << "fixtures/invalidos/CP_000124_2026_x.PRO" << 5 << "";
-    QTest::newRow("cut at two thirds") << "fixtures/invalidos/PL_000049_2026.KRD" << 0
+    QTest::newRow("CP_000123 lots 1, 2, 12") << "processos/CP_000123_2026.KRD" << 6 << "";
+    QTest::newRow("CP_000124 XML, raw Windows-1252") << "processos/CP_000124_2026.KRD" << 5 << "";
+    QTest::newRow("PL_000045") << "processos/PL_000045_2026.KRD" << 5 << "";
+    QTest::newRow("PL_000046 i2 and Money") << "processos/PL_000046_2026.KRD" << 3 << "";
+    QTest::newRow("PL_1234567") << "processos/PL_1234567_2026.KRD" << 3 << "";
+    QTest::newRow("proposal with change log") << "propostas/PL_000045_2026_12123123000199.PRO" << 5 << "";
+    QTest::newRow("clean proposal") << "propostas/CP_000124_2026_52998224725.PRO" << 5 << "";
+    QTest::newRow("QTD_PRODUTO as string (refused by the grid check)") << "invalidos/PL_000047_2026.KRD" << 1 << "";
+    QTest::newRow("without NRO_COTACAO") << "invalidos/CP_000048_2026.KRD" << 1 << "";
+    QTest::newRow("hostile supplier number") << "invalidos/CP_000124_2026_x.PRO" << 5 << "";
+    QTest::newRow("cut at two thirds") << "invalidos/PL_000049_2026.KRD" << 0
                                        << "o arquivo termina antes do fim do pacote, ao ler o campo \"NRO_LOTE\" do "
                                           "registro 3.";
 }
@@ -402,13 +409,13 @@ void TestPacketConformance::sharedFixtures()
     QFETCH(QString, error);
     ClientDataSet dataSet;
     try {
-        dataSet.loadFromFile(sharedPath(path));
+        dataSet.loadFromFile(fixturePath(path));
         QVERIFY2(error.isEmpty(), "a broken file was read");
         QCOMPARE(dataSet.recordCount(), records);
         QCOMPARE(dataSet.packet().codePage(), 1252);
     } catch (const DataSetError& e) {
         QVERIFY2(!error.isEmpty(), qPrintable(e.message()));
-        QVERIFY2(e.message().startsWith(QStringLiteral("Arquivo \"%1\", byte ").arg(sharedPath(path))),
+        QVERIFY2(e.message().startsWith(QStringLiteral("Arquivo \"%1\", byte ").arg(fixturePath(path))),
                  qPrintable(e.message()));
         QVERIFY2(e.message().endsWith(error), qPrintable(e.message()));
         QVERIFY(!dataSet.isActive());

@@ -55,12 +55,14 @@ void TestPacketMalformed::truncatedAtEveryOffset_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("one r8 field") << smallPacket();
     QTest::newRow("string, integer, memo, date-time") << mixedPacket();
-    QTest::newRow("engine file nextcust.cds")
-        << fileBytes(sharedPath("conformance/Embarcadero+RADStudio10.4Demos/nextcust.cds"));
-    QTest::newRow("engine file nextcust.xml")
-        << fileBytes(sharedPath("conformance/Embarcadero+RADStudio10.4Demos/nextcust.xml"));
+    if (haveConformance()) {
+        QTest::newRow("engine file nextcust.cds")
+            << fileBytes(conformancePath(QStringLiteral("Embarcadero+RADStudio10.4Demos/nextcust.cds")));
+        QTest::newRow("engine file nextcust.xml")
+            << fileBytes(conformancePath(QStringLiteral("Embarcadero+RADStudio10.4Demos/nextcust.xml")));
+    }
     QTest::newRow("fixture proposal with change log")
-        << fileBytes(sharedPath("fixtures/propostas/PL_000045_2026_12123123000199.PRO")).left(900);
+        << fileBytes(fixturePath(QStringLiteral("propostas/PL_000045_2026_12123123000199.PRO"))).left(900);
 }
 
 void TestPacketMalformed::truncatedAtEveryOffset()
@@ -306,7 +308,7 @@ void TestPacketMalformed::writeFailsPartWay()
     QFETCH(qint64, limit);
     PacketReader reader;
     DataPacket packet;
-    QVERIFY(reader.read(sharedPath("conformance/Embarcadero+RADStudio10.4Demos/customer.cds"), packet));
+    QVERIFY(reader.read(fixturePath(QStringLiteral("processos/PL_000045_2026.KRD")), packet));
     QByteArray whole;
     QVERIFY(PacketWriter().write(whole, packet, PacketFormat(format)));
     FailDevice device(limit < 0 ? whole.size() - 1 : limit);

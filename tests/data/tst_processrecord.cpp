@@ -34,7 +34,7 @@ namespace {
 void openProcess(ClientDataSet& ds, const QString& fixture)
 {
     ds.setIndexFieldNames(QString::fromLatin1(INDEX_PROCESSO));
-    ds.loadFromFile(sharedPath(QStringLiteral("fixtures/") + fixture));
+    ds.loadFromFile(fixturePath(fixture));
 }
 
 } // namespace
@@ -194,7 +194,7 @@ void TestProcessRecord::itemGridFields_data()
         << "invalidos/PL_000047_2026.KRD"
         << "O campo QTD_PRODUTO do arquivo é do tipo texto, mas a grade de itens exige um "
            "campo numérico de ponto flutuante.";
-    QTest::newRow("engine demo file") << "../conformance/Embarcadero+RADStudio10.4Demos/items.cds"
+    QTest::newRow("engine demo file") << "@conformance/Embarcadero+RADStudio10.4Demos/items.cds"
                                       << "O arquivo não tem o campo NRO_ITEM, que a grade de itens exige.\n"
                                          "O arquivo não tem o campo COD_PRODUTO, que a grade de itens exige.\n"
                                          "O arquivo não tem o campo DES_PRODUTO, que a grade de itens exige.\n"
@@ -209,8 +209,10 @@ void TestProcessRecord::itemGridFields()
 {
     QFETCH(QString, fixture);
     QFETCH(QString, message);
+    if (fixture.startsWith(u"@conformance/"))
+        SKIP_WITHOUT_CONFORMANCE();
     ClientDataSet ds;
-    ds.loadFromFile(sharedPath(QStringLiteral("fixtures/") + fixture));
+    ds.loadFromFile(fixture.startsWith(u"@conformance/") ? conformancePath(fixture.mid(13)) : fixturePath(fixture));
     QCOMPARE(checkItemGridFields(ds), message);
 }
 
@@ -235,7 +237,7 @@ void TestProcessRecord::missingFieldsOfThePurpose()
     QFETCH(int, purpose);
     QFETCH(QStringList, missing);
     ClientDataSet ds;
-    ds.loadFromFile(sharedPath(QStringLiteral("fixtures/") + fixture));
+    ds.loadFromFile(fixturePath(fixture));
     QCOMPARE(missingPurposeFields(ds, Purpose(purpose)), missing);
 }
 

@@ -516,7 +516,7 @@ private slots:
         QFETCH(int, items);
         ProposalFileReport report;
         ReportDocument document;
-        QVERIFY2(report.layout(QStringLiteral(SHARED_DIR "/fixtures/") + file, document),
+        QVERIFY2(report.layout(QStringLiteral(TEST_FIXTURES_DIR "/") + file, document),
                  qPrintable(report.errorString()));
         QCOMPARE(texts(document, "QRL_Titulo1").constFirst(), title);
         QCOMPARE(texts(document, "QRL_ValorTotalLote"), lotTotals);
@@ -531,7 +531,7 @@ private slots:
         ProposalFileReport report;
         ReportDocument document;
         QVERIFY2(
-            report.layout(QStringLiteral(SHARED_DIR "/fixtures/propostas/PL_000045_2026_12123123000199.PRO"), document),
+            report.layout(QStringLiteral(TEST_FIXTURES_DIR "/propostas/PL_000045_2026_12123123000199.PRO"), document),
             qPrintable(report.errorString()));
         const ReportPage& page = document.pages.front();
         QCOMPARE(page.findItem("QRT_NRO_CGC")->text(), QStringLiteral("46.523.015/0001-35"));
@@ -544,11 +544,11 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message");
-        QTest::newRow("sem numero") << SHARED_DIR "/fixtures/invalidos/CP_000048_2026.KRD"
+        QTest::newRow("sem numero") << TEST_FIXTURES_DIR "/invalidos/CP_000048_2026.KRD"
                                     << "O arquivo CP_000048_2026.KRD não traz o número da cotação (NRO_COTACAO) nem "
                                        "o do processo (NRO_PROCESSO).";
-        QTest::newRow("cortado") << SHARED_DIR "/fixtures/invalidos/PL_000049_2026.KRD" << QString();
-        QTest::newRow("inexistente") << SHARED_DIR "/fixtures/nao_existe.KRD" << QString();
+        QTest::newRow("cortado") << TEST_FIXTURES_DIR "/invalidos/PL_000049_2026.KRD" << QString();
+        QTest::newRow("inexistente") << TEST_FIXTURES_DIR "/nao_existe.KRD" << QString();
     }
 
     void fileErrorsLeaveNoPdf()
@@ -573,7 +573,7 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         ProposalFileReport report;
         QVERIFY(
-            !report.writePdf(QStringLiteral(SHARED_DIR "/fixtures/propostas/CP_000124_2026_52998224725.PRO"), folder));
+            !report.writePdf(QStringLiteral(TEST_FIXTURES_DIR "/propostas/CP_000124_2026_52998224725.PRO"), folder));
         QVERIFY2(report.errorString().startsWith(QStringLiteral("Não foi possível gravar o arquivo %1").arg(folder)),
                  qPrintable(report.errorString()));
         QVERIFY(QFileInfo(folder).isDir());
@@ -587,9 +587,8 @@ private slots:
         QTemporaryDir dir;
         const QString pdf = dir.filePath("PL_000045.pdf");
         ProposalFileReport report;
-        QVERIFY2(
-            report.writePdf(QStringLiteral(SHARED_DIR "/fixtures/propostas/PL_000045_2026_12123123000199.PRO"), pdf),
-            qPrintable(report.errorString()));
+        QVERIFY2(report.writePdf(QStringLiteral(TEST_FIXTURES_DIR "/propostas/PL_000045_2026_12123123000199.PRO"), pdf),
+                 qPrintable(report.errorString()));
         const QString text = PdfText::simplifiedLines(PdfText::pages(pdf).join('\n'));
         QVERIFY2(text.contains("Total da Proposta: 10.649,55"), qPrintable(text));
         QVERIFY(text.contains("Total do Lote: 778,80"));

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDir>
+#include <QString>
+#include <QTest>
+
+// Fixtures made for this project live in tests/fixtures. The real engine files of the conformance
+// set are other people's data and stay outside the repository: CONFORMANCE_DIR names their folder,
+// or is empty when it is absent, and the tests that need them skip with a reason.
+inline QString fixturePath(const QString& relative)
+{
+    return QStringLiteral(TEST_FIXTURES_DIR "/") + relative;
+}
+
+inline bool haveConformance()
+{
+    const QString folder = QStringLiteral(CONFORMANCE_DIR);
+    return !folder.isEmpty() && QDir(folder).exists();
+}
+
+inline QString conformancePath(const QString& relative)
+{
+    return QStringLiteral(CONFORMANCE_DIR "/") + relative;
+}
+
+#define SKIP_WITHOUT_CONFORMANCE()                                                                                     \
+    do {                                                                                                               \
+        if (!haveConformance())                                                                                        \
+            QSKIP("the conformance set of real engine files is absent: set VELQ_CONFORMANCE_DIR to its folder");       \
+    } while (false)
