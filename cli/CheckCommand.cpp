@@ -157,6 +157,7 @@ int CheckCommand::run(const CommandArguments& arguments, QTextStream& out, QText
     }
 
     ProcessCheck check(dataSet, purpose);
+    check.setFileName(QFileInfo(fileName).fileName());
     check.run();
 
     out << "Arquivo: " << QFileInfo(fileName).fileName() << '\n';
