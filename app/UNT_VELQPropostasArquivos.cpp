@@ -63,6 +63,31 @@ bool TFRM_VELQPropostas::fornecedorArmazenavel(const QString& numero)
     return true;
 }
 
+// A proposal file names one supplier, whose number may name the file "Encerrar" writes.
+bool TFRM_VELQPropostas::fornecedorDoArquivo(ClientDataSet& dataSet, const QString& arquivo, const QString& numero)
+{
+    const QString nomeArquivo = QFileInfo(arquivo).fileName();
+    if (numero.isEmpty()) {
+        ExibeMensagem(
+            QStringLiteral("O arquivo %1 não pode ser aberto: não tem o número do fornecedor.").arg(nomeArquivo), false,
+            QStringLiteral("ERR"));
+        return false;
+    }
+    if (!fornecedorArmazenavel(numero))
+        return false;
+    const Field& fornecedor = dataSet.fieldByName(PR::NRO_FORNECEDOR);
+    for (dataSet.first(); !dataSet.eof(); dataSet.next()) {
+        if (trimBlanks(fornecedor.asString()) != numero) {
+            ExibeMensagem(QStringLiteral("O arquivo %1 não pode ser aberto: os seus itens não são todos do mesmo "
+                                         "fornecedor.")
+                              .arg(nomeArquivo),
+                          false, QStringLiteral("ERR"));
+            return false;
+        }
+    }
+    return true;
+}
+
 namespace {
 
 // Everything an opening shows, read and converted from the chosen file before anything on screen or
@@ -172,7 +197,7 @@ void TFRM_VELQPropostas::BBT_ArquivoClick(QObject* sender)
         exame.fieldByName(campo);
     const DataPacket lido = exame.packet();
     const Abertura abertura = leCabecalho(exame, licitacao);
-    if (!processo && !fornecedorArmazenavel(abertura.fornecedor))
+    if (!processo && !fornecedorDoArquivo(exame, arquivo, abertura.fornecedor))
         return;
     {
         ClientDataSet lotes;

@@ -947,21 +947,26 @@ void TestVELQPropostas::failedOpeningKeepsTheOpenFile()
 
 void TestVELQPropostas::proposalFileLocksItsSupplier_data()
 {
-    QTest::addColumn<QString>("fornecedor"); // empty: the fixture as it is
+    QTest::addColumn<QString>("fornecedor");
+    QTest::addColumn<bool>("soUltimo"); // only the last item holds that number
     QTest::addColumn<QString>("recusa"); // empty: accepted
 
-    QTest::newRow("blanks around a CNPF") << " 52998224725 "
-                                          << "";
-    QTest::newRow("too short") << "123"
-                               << "O número do fornecedor \"123\" não é um CNPF nem um CNPJ válido.";
-    QTest::newRow("longer than a CNPJ") << "112223330001810"
+    QTest::newRow("blanks around a CNPF") << " 52998224725 " << false << "";
+    QTest::newRow("too short") << "123" << false << "O número do fornecedor \"123\" não é um CNPF nem um CNPJ válido.";
+    QTest::newRow("longer than a CNPJ") << "112223330001810" << false
                                         << "O número do fornecedor \"112223330001810\" não é um CNPF nem um CNPJ "
                                            "válido.";
-    QTest::newRow("CNPF check digit") << "52998224724"
+    QTest::newRow("CNPF check digit") << "52998224724" << false
                                       << "O número do fornecedor \"52998224724\" não é um CNPF nem um CNPJ válido.";
-    QTest::newRow("not only digits") << "5299822472x"
+    QTest::newRow("not only digits") << "5299822472x" << false
                                      << "O número do fornecedor \"5299822472x\" não é válido: deve ter somente "
                                         "dígitos.";
+    QTest::newRow("no supplier") << "" << false
+                                 << "O arquivo CP_000124_2026_52998224725.PRO não pode ser aberto: não tem o número "
+                                    "do fornecedor.";
+    QTest::newRow("items of two suppliers") << CnpjValido << true
+                                            << "O arquivo CP_000124_2026_52998224725.PRO não pode ser aberto: os "
+                                               "seus itens não são todos do mesmo fornecedor.";
 }
 
 // A reopened proposal file brings its supplier, locked as after "Confirmar": the name written by
@@ -970,11 +975,12 @@ void TestVELQPropostas::proposalFileLocksItsSupplier_data()
 void TestVELQPropostas::proposalFileLocksItsSupplier()
 {
     QFETCH(QString, fornecedor);
+    QFETCH(bool, soUltimo);
     QFETCH(QString, recusa);
 
     const QString arquivo = ProcessFiles::withText(
         m_pasta->path(), QStringLiteral("propostas/CP_000124_2026_52998224725.PRO"), QStringLiteral("NRO_FORNECEDOR"),
-        fornecedor, false, QStringLiteral("CP_000124_2026_52998224725.PRO"));
+        fornecedor, soUltimo, QStringLiteral("CP_000124_2026_52998224725.PRO"));
     escolhe(controle<QComboBox>("CMB_Finalidade"), 0);
     m_respostas->expect(ModalResponder::openFile(arquivo));
     if (!recusa.isEmpty())
