@@ -183,28 +183,37 @@ void TFRM_VELQPropostas::BBT_ArquivoClick(QObject* sender)
     // The file is read, converted and tried aside first, every header value, lot number and supplier
     // write included: a file that cannot be used changes nothing, and the file open until now stays
     // open with its typed proposals, in its folder.
-    ClientDataSet exame;
-    exame.setIndexFieldNames(QString::fromLatin1(PR::INDEX_PROCESSO));
-    exame.loadFromFile(arquivo);
-    const QString campos = PR::checkItemGridFields(exame);
-    if (!campos.isEmpty()) {
-        ExibeMensagem(
-            QStringLiteral("O arquivo %1 não pode ser aberto.\n%2").arg(QFileInfo(arquivo).fileName(), campos), false,
-            QStringLiteral("ERR"));
-        return;
-    }
-    for (const QString& campo : camposLidos(finalidade))
-        exame.fieldByName(campo);
-    const DataPacket lido = exame.packet();
-    const Abertura abertura = leCabecalho(exame, licitacao);
-    if (!processo && !fornecedorDoArquivo(exame, arquivo, abertura.fornecedor))
-        return;
+    DataPacket lido;
+    Abertura abertura;
     {
+        ClientDataSet exame;
+        exame.setIndexFieldNames(QString::fromLatin1(PR::INDEX_PROCESSO));
+        exame.loadFromFile(arquivo);
+        const QString campos = PR::checkItemGridFields(exame);
+        if (!campos.isEmpty()) {
+            ExibeMensagem(
+                QStringLiteral("O arquivo %1 não pode ser aberto.\n%2").arg(QFileInfo(arquivo).fileName(), campos),
+                false, QStringLiteral("ERR"));
+            return;
+        }
+        for (const QString& campo : camposLidos(finalidade))
+            exame.fieldByName(campo);
+        // The packet as read goes to CDS_Processo: the file is read once, and what was judged is what opens.
+        lido = exame.packet();
+        abertura = leCabecalho(exame, licitacao);
+        if (!processo && !fornecedorDoArquivo(exame, arquivo, abertura.fornecedor))
+            return;
         ClientDataSet lotes;
         PR::buildLotDataSet(exame, lotes);
+        if (processo && !exame.isEmpty()) {
+            // Every item takes the same supplier: when the first item takes it, they all do.
+            exame.first();
+            exame.edit();
+            exame.fieldByName(PR::NRO_FORNECEDOR).setAsString(numero);
+            exame.fieldByName(PR::DES_NOME).setAsString(nome);
+            exame.post();
+        }
     }
-    if (processo)
-        gravaFornecedor(exame, numero, nome);
 
     if (!descartaPropostas())
         return;
@@ -225,7 +234,7 @@ void TFRM_VELQPropostas::BBT_ArquivoClick(QObject* sender)
     ItemAtivo = false;
     PropostasPendentes = false;
 
-    CDS_Processo->openPacket(lido);
+    CDS_Processo->openPacket(std::move(lido));
 
     CDS_Processo->fieldByName(PR::NRO_ITEM).setDisplayFormat(QStringLiteral("0000"));
     CDS_Processo->fieldByName(PR::COD_PRODUTO).setDisplayFormat(QStringLiteral("000000"));
@@ -265,9 +274,11 @@ void TFRM_VELQPropostas::BBT_ArquivoClick(QObject* sender)
         ui->PNL_DataAberturaProposta->setText(abertura.dataAbertura);
     }
 
+    CDS_Processo->disableControls();
     PR::buildLotDataSet(*CDS_Processo, *CDS_Lote);
     if (processo)
         gravaFornecedor(*CDS_Processo, numero, nome);
+    CDS_Processo->enableControls();
 
     CDS_Lote->first();
     CDS_Processo->first();
