@@ -142,6 +142,16 @@ void TestVelqPacote::initTestCase()
     // A proposal file renamed after another supplier.
     QVERIFY(QFile::copy(fixturePath(QStringLiteral("propostas/CP_000124_2026_52998224725.PRO")),
                         m_dir.filePath(QStringLiteral("CP_000124_2026_11222333000181.PRO"))));
+
+    // A proposal file whose last item names another supplier.
+    ClientDataSet misturado;
+    misturado.loadFromFile(fixturePath(QStringLiteral("propostas/CP_000124_2026_52998224725.PRO")));
+    misturado.setIndexFieldNames(QString::fromLatin1(PR::INDEX_PROCESSO));
+    misturado.last();
+    misturado.edit();
+    misturado.fieldByName(QString::fromLatin1(PR::NRO_FORNECEDOR)).setAsString(QStringLiteral("11222333000181"));
+    misturado.post();
+    misturado.saveToFile(m_dir.filePath(QStringLiteral("misturado.PRO")));
 }
 
 void TestVelqPacote::cleanupTestCase()
@@ -272,6 +282,12 @@ void TestVelqPacote::commands_data()
         << QStringList {"Arquivo de propostas: CP_000124_2026_52998224725.PRO", "Problemas encontrados: 1",
                         "O nome do arquivo não corresponde aos seus registros: com o fornecedor 52998224725 e o "
                         "processo que contém, o arquivo se chamaria CP_000124_2026_52998224725.PRO."}
+        << QStringList {};
+    QTest::newRow("check items of two suppliers")
+        << QStringList {"check", "@tmp/misturado.PRO"} << 1
+        << QStringList {"Problemas encontrados: 1",
+                        "Os registros não são todos do mesmo fornecedor: o registro 5 tem "
+                        "\"11222333000181\" e o primeiro \"52998224725\"."}
         << QStringList {};
     QTest::newRow("check item mode without proposals")
         << QStringList {"check", processos + "CP_000124_2026.KRD"} << 0
