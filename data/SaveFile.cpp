@@ -207,7 +207,8 @@ bool SaveFile::commit()
     }
     // The data must be on the disk before the name points to it: a late write error (a full disk
     // on a network or delayed-allocation file system) is reported here or by close.
-    if (syncFile(m_fd) != 0)
+    // A file system that cannot sync at all (EINVAL, ENOTSUP) has taken the writes as they came.
+    if (syncFile(m_fd) != 0 && errno != EINVAL && errno != ENOTSUP && errno != ENOSYS)
         return fail(texto("falha ao gravar no disco"), errno);
     const int fd = m_fd;
     m_fd = -1;
