@@ -52,8 +52,10 @@ void TestSaveFile::replacesKeepingPermissions()
 {
     const QString alvo = m_dir->filePath(QStringLiteral("alvo.PRO"));
     QVERIFY(writeFile(alvo, "antigo"));
+#ifndef Q_OS_WIN // Windows files have no such permissions, only a read-only flag
     const QFile::Permissions permissoes = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
     QVERIFY(QFile::setPermissions(alvo, permissoes));
+#endif
 
     SaveFile file(alvo);
     QVERIFY(file.create());
@@ -61,9 +63,11 @@ void TestSaveFile::replacesKeepingPermissions()
     QCOMPARE(readAll(alvo), QByteArray("antigo"));
     QVERIFY2(file.commit(), qPrintable(file.errorString()));
     QCOMPARE(readAll(alvo), QByteArray("novo conteúdo"));
+#ifndef Q_OS_WIN
     const QFile::Permissions posix = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
         | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     QCOMPARE(QFile::permissions(alvo) & posix, permissoes);
+#endif
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("alvo.PRO")});
 }
 
