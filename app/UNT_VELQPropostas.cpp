@@ -174,6 +174,13 @@ void TFRM_VELQPropostas::showEvent(QShowEvent* event)
 
 void TFRM_VELQPropostas::closeEvent(QCloseEvent* event)
 {
+    // Recorded proposals that "Encerrar" has not written are not dropped without a question.
+    bool fecha = true;
+    Application::guarded([&] { fecha = descartaPropostas(); })();
+    if (!fecha) {
+        event->ignore();
+        return;
+    }
     Application::guarded([this] { FormClose(); })();
     event->accept();
 }
@@ -273,6 +280,9 @@ void TFRM_VELQPropostas::CMB_IdentificacaoClick()
 
 void TFRM_VELQPropostas::BBT_LimparClick()
 {
+    if (!descartaPropostas())
+        return;
+    PropostasPendentes = false;
     CDS_Processo->close();
     CDS_Processo->setFiltered(false);
     CDS_Processo->setFilter(QString());

@@ -83,6 +83,8 @@ private:
     void pintaListra(const DBGrid& grade, const DBGrid::DrawCell& celula) const;
     static void recusaExclusao(int& key, Qt::KeyboardModifiers shift);
     bool fornecedorArmazenavel(const QString& numero);
+    bool fornecedorDoArquivo(ClientDataSet& dataSet, const QString& arquivo, const QString& numero);
+    bool descartaPropostas();
 
     std::unique_ptr<Ui::TFRM_VELQPropostas> ui;
 
@@ -94,4 +96,6 @@ private:
 
     bool ItemAtivo = false;
     bool LoteAtivo = false;
+    // A proposal was recorded since the last opening and not yet written by "Encerrar".
+    bool PropostasPendentes = false;
 };

@@ -5,7 +5,9 @@
 #include "ui_UNT_VELQPropostas.h"
 
 #include "data/ClientDataSet.h"
+#include "data/DataPacket.h"
 #include "data/ProcessRecord.h"
+#include "platform/FocusEvents.h"
 #include "platform/NumberFormat.h"
 #include "platform/Trim.h"
 
@@ -43,14 +45,125 @@ QStringList camposLidos(PR::Purpose finalidade)
 
 } // namespace
 
+// A supplier number that may name a proposal file: digits only, and a CNPF or CNPJ whose check
+// digits hold, so that the name and the records always name one real supplier.
 bool TFRM_VELQPropostas::fornecedorArmazenavel(const QString& numero)
 {
-    if (PR::isValidSupplierNumber(numero))
-        return true;
-    ExibeMensagem(QStringLiteral("O número do fornecedor \"%1\" não é válido: deve ter somente dígitos.").arg(numero),
-                  false, QStringLiteral("ERR"));
-    return false;
+    if (!PR::isValidSupplierNumber(numero)) {
+        ExibeMensagem(
+            QStringLiteral("O número do fornecedor \"%1\" não é válido: deve ter somente dígitos.").arg(numero), false,
+            QStringLiteral("ERR"));
+        return false;
+    }
+    if (numero.size() == 11 ? !ValidaCNPF(numero) : !ValidaCNPJ(numero)) {
+        ExibeMensagem(QStringLiteral("O número do fornecedor \"%1\" não é um CNPF nem um CNPJ válido.").arg(numero),
+                      false, QStringLiteral("ERR"));
+        return false;
+    }
+    return true;
 }
+
+// A proposal file names one supplier, whose number may name the file "Encerrar" writes.
+bool TFRM_VELQPropostas::fornecedorDoArquivo(ClientDataSet& dataSet, const QString& arquivo, const QString& numero)
+{
+    const QString nomeArquivo = QFileInfo(arquivo).fileName();
+    if (numero.isEmpty()) {
+        ExibeMensagem(
+            QStringLiteral("O arquivo %1 não pode ser aberto: não tem o número do fornecedor.").arg(nomeArquivo), false,
+            QStringLiteral("ERR"));
+        return false;
+    }
+    if (!fornecedorArmazenavel(numero))
+        return false;
+    const Field& fornecedor = dataSet.fieldByName(PR::NRO_FORNECEDOR);
+    for (dataSet.first(); !dataSet.eof(); dataSet.next()) {
+        if (trimBlanks(fornecedor.asString()) != numero) {
+            ExibeMensagem(QStringLiteral("O arquivo %1 não pode ser aberto: os seus itens não são todos do mesmo "
+                                         "fornecedor.")
+                              .arg(nomeArquivo),
+                          false, QStringLiteral("ERR"));
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// Everything an opening shows, read and converted from the chosen file before anything on screen or
+// in the datasets changes.
+struct Abertura
+{
+    QString entidade;
+    QString municipio;
+    QString cnpj; // empty: the label keeps its text
+    QString ano;
+    QString tipoApuracao;
+    QString objeto;
+    QString numero;
+    QString data;
+    QString modalidade;
+    QString sequencial;
+    QString dataAbertura;
+    QString apuracao; // IDT_TIPOAPURACAO of the first item: lot or item mode
+    QString fornecedor; // proposal file: the supplier the file holds, trimmed
+    QString nome;
+};
+
+// Reads the header from the first item of dataSet; a value that does not convert throws, as the
+// dataset does.
+Abertura leCabecalho(ClientDataSet& dataSet, bool licitacao)
+{
+    Abertura a;
+    dataSet.first();
+    const auto texto = [&](const char* campo) { return dataSet.fieldByName(campo).asString(); };
+    const auto inteiro = [&](const char* campo) { return dataSet.fieldByName(campo).asInteger(); };
+    const auto dia = [&](const char* campo) {
+        return formatDateTime(QStringLiteral("dd/mm/yyyy"), dataSet.fieldByName(campo).asDateTime());
+    };
+    a.entidade = texto(PR::DES_TIPOENTIDADE);
+    a.municipio = texto(PR::DES_MUNICIPIO);
+    const QString cgc = texto(PR::NRO_CGC);
+    if (!trimBlanks(cgc).isEmpty())
+        a.cnpj = cgc.mid(0, 2) + u'.' + cgc.mid(2, 3) + u'.' + cgc.mid(5, 3) + u'/' + cgc.mid(8, 4) + u'-'
+            + cgc.mid(12, 2);
+    a.ano = formatFloat(QStringLiteral("0000"), inteiro(PR::ANO_EXERCICIO));
+    a.tipoApuracao = u' ' + texto(PR::DES_TIPOAPURACAO);
+    a.objeto = u' ' + texto(PR::DES_OBJETO);
+    if (licitacao) {
+        a.numero = formatFloat(QStringLiteral("000000"), inteiro(PR::NRO_PROCESSO));
+        a.data = dia(PR::DAT_PROCESSO);
+        a.modalidade = u' ' + texto(PR::DES_MODALIDADE);
+        a.sequencial = u' ' + formatFloat(QStringLiteral("000000"), inteiro(PR::SEQ_MODALIDADELICITACAO));
+        const Field& abertura = dataSet.fieldByName(PR::DAT_ABERTURAPROP);
+        if (!abertura.isNull())
+            a.dataAbertura = u' ' + formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), abertura.asDateTime());
+    } else {
+        a.numero = formatFloat(QStringLiteral("000000"), inteiro(PR::NRO_COTACAO));
+        a.data = dia(PR::DAT_COTACAO);
+    }
+    a.apuracao = dataSet.isEmpty() ? QString() : texto(PR::IDT_TIPOAPURACAO);
+    a.fornecedor = trimBlanks(texto(PR::NRO_FORNECEDOR));
+    a.nome = texto(PR::DES_NOME);
+    return a;
+}
+
+// Writes the confirmed supplier into every record of a process file.
+void gravaFornecedor(ClientDataSet& dataSet, const QString& numero, const QString& nome)
+{
+    Field& nroFornecedor = dataSet.fieldByName(PR::NRO_FORNECEDOR);
+    Field& desNome = dataSet.fieldByName(PR::DES_NOME);
+    dataSet.disableControls();
+    for (dataSet.first(); !dataSet.eof(); dataSet.next()) {
+        dataSet.edit();
+        nroFornecedor.setAsString(numero);
+        desNome.setAsString(nome);
+        dataSet.post();
+    }
+    dataSet.enableControls();
+}
+
+} // namespace
 
 void TFRM_VELQPropostas::BBT_ArquivoClick(QObject* sender)
 {
@@ -64,11 +177,14 @@ void TFRM_VELQPropostas::BBT_ArquivoClick(QObject* sender)
     if (!aceito)
         return;
     const QString arquivo = OPG_Arquivo->selectedFiles().constFirst();
-    // The proposal file is written into the folder of the file opened last.
-    QDir::setCurrent(QFileInfo(arquivo).absolutePath());
+    const QString numero = ui->MSK_CodigoNacional->maskedText();
+    const QString nome = trimBlanks(ui->EDT_NomeFornecedor->text());
 
-    // The file is read and judged aside first: a file that cannot be used changes nothing on
-    // screen, and the file open until now stays open with its typed proposals.
+    // The file is read, converted and tried aside first, every header value, lot number and supplier
+    // write included: a file that cannot be used changes nothing, and the file open until now stays
+    // open with its typed proposals, in its folder.
+    DataPacket lido;
+    Abertura abertura;
     {
         ClientDataSet exame;
         exame.setIndexFieldNames(QString::fromLatin1(PR::INDEX_PROCESSO));
@@ -82,9 +198,31 @@ void TFRM_VELQPropostas::BBT_ArquivoClick(QObject* sender)
         }
         for (const QString& campo : camposLidos(finalidade))
             exame.fieldByName(campo);
-        if (!processo && !exame.isEmpty()
-            && !fornecedorArmazenavel(trimBlanks(exame.fieldByName(PR::NRO_FORNECEDOR).asString())))
+        // The packet as read goes to CDS_Processo: the file is read once, and what was judged is what opens.
+        lido = exame.packet();
+        abertura = leCabecalho(exame, licitacao);
+        if (!processo && !fornecedorDoArquivo(exame, arquivo, abertura.fornecedor))
             return;
+        ClientDataSet lotes;
+        PR::buildLotDataSet(exame, lotes);
+        if (processo && !exame.isEmpty()) {
+            // Every item takes the same supplier: when the first item takes it, they all do.
+            exame.first();
+            exame.edit();
+            exame.fieldByName(PR::NRO_FORNECEDOR).setAsString(numero);
+            exame.fieldByName(PR::DES_NOME).setAsString(nome);
+            exame.post();
+        }
+    }
+
+    if (!descartaPropostas())
+        return;
+    // The proposal file is written into the folder of the file opened last, and only of one accepted.
+    const QString pasta = QFileInfo(arquivo).absolutePath();
+    if (!QDir::setCurrent(pasta)) {
+        ExibeMensagem(QStringLiteral("A pasta %1 não pode ser usada.").arg(QDir::toNativeSeparators(pasta)), false,
+                      QStringLiteral("ERR"));
+        return;
     }
 
     // Nothing of the file open until now may stay: its lots, its filter, its supplier.
@@ -94,8 +232,9 @@ void TFRM_VELQPropostas::BBT_ArquivoClick(QObject* sender)
     CDS_Lote->close();
     LoteAtivo = false;
     ItemAtivo = false;
+    PropostasPendentes = false;
 
-    CDS_Processo->loadFromFile(arquivo);
+    CDS_Processo->openPacket(std::move(lido));
 
     CDS_Processo->fieldByName(PR::NRO_ITEM).setDisplayFormat(QStringLiteral("0000"));
     CDS_Processo->fieldByName(PR::COD_PRODUTO).setDisplayFormat(QStringLiteral("000000"));
@@ -105,64 +244,40 @@ void TFRM_VELQPropostas::BBT_ArquivoClick(QObject* sender)
         CDS_Processo->fieldByName(campo).setDisplayFormat(QStringLiteral("#,##0.0000"));
     CDS_Processo->fieldByName(PR::VLR_TOTALPROPOSTA).setDisplayFormat(QStringLiteral("#,##0.00"));
 
-    ui->LBL_NomeEntidade->setText(CDS_Processo->fieldByName(PR::DES_TIPOENTIDADE).asString());
-    ui->LBL_NomeMunicipio->setText(CDS_Processo->fieldByName(PR::DES_MUNICIPIO).asString());
+    ui->LBL_NomeEntidade->setText(abertura.entidade);
+    ui->LBL_NomeMunicipio->setText(abertura.municipio);
 
     if (!processo) {
-        const QString fornecedor = CDS_Processo->fieldByName(PR::NRO_FORNECEDOR).asString();
-        ui->CMB_Identificacao->setCurrentIndex(trimBlanks(fornecedor).size() == 11 ? 0 : 1);
+        // The supplier is the file's: the identification is locked as after "Confirmar", so that the
+        // proposal file's name and its records always name the same supplier.
+        ui->CMB_Identificacao->setCurrentIndex(abertura.fornecedor.size() == 11 ? 0 : 1);
         CMB_IdentificacaoClick();
-        ui->MSK_CodigoNacional->setMaskedText(fornecedor);
-        ui->EDT_NomeFornecedor->setText(CDS_Processo->fieldByName(PR::DES_NOME).asString());
+        ui->MSK_CodigoNacional->setMaskedText(abertura.fornecedor);
+        ui->EDT_NomeFornecedor->setText(abertura.nome);
         ui->BBT_Relatorio->setEnabled(true);
         ui->BBT_Encerrar->setEnabled(true);
         ui->BBT_GravarFornecedor->setEnabled(false);
+        FocusEvents::releaseFocusFrom(ui->PNL_Chave1);
+        ui->PNL_Chave1->setEnabled(false);
     }
 
-    const QString cgc = CDS_Processo->fieldByName(PR::NRO_CGC).asString();
-    if (!trimBlanks(cgc).isEmpty())
-        ui->LBL_NumeroCNPJ->setText(cgc.mid(0, 2) + u'.' + cgc.mid(2, 3) + u'.' + cgc.mid(5, 3) + u'/' + cgc.mid(8, 4)
-                                    + u'-' + cgc.mid(12, 2));
-
-    ui->PNL_AnoExercicioProcesso->setText(
-        formatFloat(QStringLiteral("0000"), CDS_Processo->fieldByName(PR::ANO_EXERCICIO).asInteger()));
-    ui->PNL_TipoApuracao->setText(u' ' + CDS_Processo->fieldByName(PR::DES_TIPOAPURACAO).asString());
-    ui->RCH_Objeto->setPlainText(u' ' + CDS_Processo->fieldByName(PR::DES_OBJETO).asString());
-
+    if (!abertura.cnpj.isEmpty())
+        ui->LBL_NumeroCNPJ->setText(abertura.cnpj);
+    ui->PNL_AnoExercicioProcesso->setText(abertura.ano);
+    ui->PNL_TipoApuracao->setText(abertura.tipoApuracao);
+    ui->RCH_Objeto->setPlainText(abertura.objeto);
+    ui->PNL_NumeroProcesso->setText(abertura.numero);
+    ui->PNL_DataProcesso->setText(abertura.data);
     if (licitacao) {
-        ui->PNL_NumeroProcesso->setText(
-            formatFloat(QStringLiteral("000000"), CDS_Processo->fieldByName(PR::NRO_PROCESSO).asInteger()));
-        ui->PNL_DataProcesso->setText(
-            formatDateTime(QStringLiteral("dd/mm/yyyy"), CDS_Processo->fieldByName(PR::DAT_PROCESSO).asDateTime()));
-        ui->PNL_Modalidade->setText(u' ' + CDS_Processo->fieldByName(PR::DES_MODALIDADE).asString());
-        ui->PNL_Sequencial->setText(u' '
-                                    + formatFloat(QStringLiteral("000000"),
-                                                  CDS_Processo->fieldByName(PR::SEQ_MODALIDADELICITACAO).asInteger()));
-        const Field& abertura = CDS_Processo->fieldByName(PR::DAT_ABERTURAPROP);
-        ui->PNL_DataAberturaProposta->setText(
-            abertura.isNull() ? QString()
-                              : u' ' + formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), abertura.asDateTime()));
-    } else {
-        ui->PNL_NumeroProcesso->setText(
-            formatFloat(QStringLiteral("000000"), CDS_Processo->fieldByName(PR::NRO_COTACAO).asInteger()));
-        ui->PNL_DataProcesso->setText(
-            formatDateTime(QStringLiteral("dd/mm/yyyy"), CDS_Processo->fieldByName(PR::DAT_COTACAO).asDateTime()));
+        ui->PNL_Modalidade->setText(abertura.modalidade);
+        ui->PNL_Sequencial->setText(abertura.sequencial);
+        ui->PNL_DataAberturaProposta->setText(abertura.dataAbertura);
     }
 
     CDS_Processo->disableControls();
     PR::buildLotDataSet(*CDS_Processo, *CDS_Lote);
-    if (processo) {
-        const QString numero = ui->MSK_CodigoNacional->maskedText();
-        const QString nome = trimBlanks(ui->EDT_NomeFornecedor->text());
-        Field& nroFornecedor = CDS_Processo->fieldByName(PR::NRO_FORNECEDOR);
-        Field& desNome = CDS_Processo->fieldByName(PR::DES_NOME);
-        for (CDS_Processo->first(); !CDS_Processo->eof(); CDS_Processo->next()) {
-            CDS_Processo->edit();
-            nroFornecedor.setAsString(numero);
-            desNome.setAsString(nome);
-            CDS_Processo->post();
-        }
-    }
+    if (processo)
+        gravaFornecedor(*CDS_Processo, numero, nome);
     CDS_Processo->enableControls();
 
     CDS_Lote->first();
@@ -171,9 +286,7 @@ void TFRM_VELQPropostas::BBT_ArquivoClick(QObject* sender)
         HabilitaPainel(painel, true);
     ui->BBT_Gravar->setEnabled(false);
 
-    const QString apuracao
-        = CDS_Processo->isEmpty() ? QString() : CDS_Processo->fieldByName(PR::IDT_TIPOAPURACAO).asString();
-    const bool modoLote = PR::isLotMode(finalidade, apuracao);
+    const bool modoLote = PR::isLotMode(finalidade, abertura.apuracao);
     ui->PNL_Lote->setVisible(modoLote);
     ui->PNL_Quantidade->setVisible(modoLote);
     ui->MED_Quantidade->setVisible(!modoLote);
@@ -183,6 +296,17 @@ void TFRM_VELQPropostas::BBT_ArquivoClick(QObject* sender)
         ui->DBG_Item->setFocus(Qt::OtherFocusReason);
         TotalizaPropostas();
     }
+}
+
+// True when no recorded proposal would be lost, or when the user agrees to lose them.
+bool TFRM_VELQPropostas::descartaPropostas()
+{
+    if (!PropostasPendentes)
+        return true;
+    return ExibeMensagem(QStringLiteral("As propostas registradas ainda não foram gravadas.\n"
+                                        "Para gravá-las, escolha Cancelar e use \"Encerrar\".\n"
+                                        "Deseja descartá-las?"),
+                         true, QStringLiteral("CON"));
 }
 
 void TFRM_VELQPropostas::BBT_EncerrarClick()
@@ -246,8 +370,8 @@ void TFRM_VELQPropostas::BBT_EncerrarClick()
     if (!grava)
         return;
 
-    // The name is judged again here: after a proposal file was reopened the key panel stays
-    // editable, and nothing but digits may come from the supplier's number into a path.
+    // The name is judged again here: nothing but the digits of a valid CNPF or CNPJ may come from the
+    // supplier's number into a path.
     const QString fornecedor = ui->MSK_CodigoNacional->maskedText();
     if (!fornecedorArmazenavel(fornecedor))
         return;
@@ -257,6 +381,7 @@ void TFRM_VELQPropostas::BBT_EncerrarClick()
                                strToInt(ui->PNL_AnoExercicioProcesso->text().trimmed()), fornecedor);
 
     CDS_Processo->saveToFile(QDir::current().filePath(nome), PacketFormat::Binary);
+    PropostasPendentes = false;
 
     ExibeMensagem(QStringLiteral("O arquivo\n%1\nfoi gravado com êxito.\nO programa será encerrado.").arg(nome), false,
                   QStringLiteral("INF"));

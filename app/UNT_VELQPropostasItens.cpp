@@ -203,6 +203,7 @@ void TFRM_VELQPropostas::BBT_GravarClick()
     CDS_Processo->fieldByName(PR::VLR_PROPOSTA).setAsFloat(static_cast<double>(valorUnitario));
     CDS_Processo->fieldByName(PR::VLR_TOTALPROPOSTA).setAsFloat(roundedTotal(quantidade, valorUnitario));
     CDS_Processo->post();
+    PropostasPendentes = true;
 
     ItemAtivo = true;
     CDS_Processo->next();

@@ -120,7 +120,8 @@ QString CheckCommand::description() const
         "  - por lote, os itens com e sem proposta; no modo por lote, os lotes propostos só em\n"
         "    parte, que impedem o \"Encerrar\", com a mesma lista de lotes que o programa mostra;\n"
         "  - o total das propostas, somado em ponto fixo como o programa o soma;\n"
-        "  - num arquivo de propostas, o fornecedor e o nome do arquivo que o \"Encerrar\" gravaria.\n\n"
+        "  - num arquivo de propostas, o fornecedor (um CNPF ou CNPJ válido, o mesmo em todos os itens) e\n"
+        "    o nome do arquivo que o \"Encerrar\" gravaria, que deve ser o do próprio arquivo.\n\n"
         "A finalidade vem dos campos do arquivo (NRO_COTACAO: cotação; NRO_PROCESSO: processo\n"
         "licitatório), a menos que --finalidade a escolha, como o usuário a escolhe no programa.\n\n"
         "Situação de saída: 0 nada a apontar, 1 algum problema encontrado, 2 arquivo ilegível ou\n"
@@ -157,6 +158,7 @@ int CheckCommand::run(const CommandArguments& arguments, QTextStream& out, QText
     }
 
     ProcessCheck check(dataSet, purpose);
+    check.setFileName(QFileInfo(fileName).fileName());
     check.run();
 
     out << "Arquivo: " << QFileInfo(fileName).fileName() << '\n';

@@ -4,8 +4,11 @@
 #include "data/ClientDataSet.h"
 #include "data/DataPacket.h"
 #include "data/DataSetError.h"
+#include "platform/CheckDigits.h"
 #include "platform/FixedPoint.h"
 #include "platform/NumberFormat.h"
+
+#include <QRegularExpression>
 
 #include <iterator>
 #include <span>
@@ -245,6 +248,10 @@ void ProcessCheck::readHeader()
                               .arg(QString::fromLatin1(PR::NRO_FORNECEDOR), m_supplierNumber));
         return;
     }
+    if (m_supplierNumber.size() == 11 ? !validaCNPF(m_supplierNumber) : !validaCNPJ(m_supplierNumber))
+        m_findings.append(QStringLiteral("O número do fornecedor em %1, \"%2\", não é um CNPF nem um CNPJ válido: "
+                                         "o programa recusa o arquivo.")
+                              .arg(QString::fromLatin1(PR::NRO_FORNECEDOR), m_supplierNumber));
     if (m_hasNumber) {
         try {
             m_proposalFileName = PR::proposalFileName(*m_purpose, m_number, m_year, m_supplierNumber);
@@ -252,6 +259,15 @@ void ProcessCheck::readHeader()
             m_findings.append(error.message());
         }
     }
+    // A file named like a proposal file must bear the name "Encerrar" gives its records; a copy renamed
+    // to something else is left alone.
+    static const QRegularExpression proposalName(QStringLiteral("^(CP|PL)_[0-9]+_[0-9]+_.*\\.PRO$"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    if (!m_proposalFileName.isEmpty() && proposalName.match(m_fileName).hasMatch()
+        && m_fileName.compare(m_proposalFileName, Qt::CaseInsensitive) != 0)
+        m_findings.append(QStringLiteral("O nome do arquivo não corresponde aos seus registros: com o fornecedor %1 "
+                                         "e o processo que contém, o arquivo se chamaria %2.")
+                              .arg(m_supplierNumber, m_proposalFileName));
 }
 
 void ProcessCheck::readItems()
@@ -259,10 +275,21 @@ void ProcessCheck::readItems()
     const Field* lotField = m_dataSet.findField(QString::fromLatin1(PR::NRO_LOTE));
     const Field* priceField = m_dataSet.findField(QString::fromLatin1(PR::VLR_PROPOSTA));
     const Field* totalField = m_dataSet.findField(QString::fromLatin1(PR::VLR_TOTALPROPOSTA));
+    const Field* supplierField = m_dataSet.findField(QString::fromLatin1(PR::NRO_FORNECEDOR));
     if (!lotField || !priceField || !totalField)
         return;
+    bool oneSupplier = true;
+    int recordNumber = 0;
     try {
         for (m_dataSet.first(); !m_dataSet.eof(); m_dataSet.next()) {
+            ++recordNumber;
+            if (oneSupplier && supplierField && supplierField->asString().trimmed() != m_supplierNumber) {
+                oneSupplier = false;
+                m_findings.append(QStringLiteral("Os registros não são todos do mesmo fornecedor: o registro %1 tem "
+                                                 "\"%2\" e o primeiro \"%3\".")
+                                      .arg(recordNumber)
+                                      .arg(supplierField->asString().trimmed(), m_supplierNumber));
+            }
             const qint64 lot = lotField->asInteger();
             if (m_lots.isEmpty() || m_lots.constLast().number != lot)
                 m_lots.append(Lot {lot, 0, 0, 0});

@@ -27,6 +27,10 @@ public:
     // purpose: as chosen by the user; unset to take it from the purpose fields the file holds.
     ProcessCheck(ClientDataSet& dataSet, std::optional<ProcessRecord::Purpose> purpose);
 
+    // The name the file has on disk (no folder): a proposal file's name must name the supplier its
+    // records hold, as "Encerrar" would write it.
+    void setFileName(const QString& fileName) { m_fileName = fileName; }
+
     // Runs every check; the dataset ends ordered by lot and item.
     void run();
 
@@ -68,6 +72,7 @@ private:
     void judgeClosing();
 
     ClientDataSet& m_dataSet;
+    QString m_fileName;
     std::optional<ProcessRecord::Purpose> m_purpose;
     bool m_purposeFromFile = false;
     QStringList m_findings;

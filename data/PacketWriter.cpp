@@ -2,10 +2,10 @@
 
 #include "data/BinaryPacketWriter.h"
 #include "data/OutputBuffer.h"
+#include "data/SaveFile.h"
 #include "data/XmlPacketWriter.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
 
 namespace {
 
@@ -32,16 +32,15 @@ bool writeTo(OutputBuffer& out, const DataPacket& packet, PacketFormat format, Q
 
 bool PacketWriter::write(const QString& fileName, const DataPacket& packet, PacketFormat format)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_errorString = tr("Arquivo \"%1\": não foi possível criar o arquivo (%2).").arg(fileName, file.errorString());
+    SaveFile file(fileName);
+    if (!file.create()) {
+        m_errorString = tr("Arquivo \"%1\": %2.").arg(fileName, file.errorString());
         return false;
     }
     if (!write(&file, packet, format, fileName))
-        return false; // QSaveFile drops the temporary file and leaves fileName as it was
+        return false; // the temporary file goes with `file`; fileName is as it was
     if (!file.commit()) {
-        m_errorString
-            = tr("Arquivo \"%1\": não foi possível concluir a gravação (%2).").arg(fileName, file.errorString());
+        m_errorString = tr("Arquivo \"%1\": %2.").arg(fileName, file.errorString());
         return false;
     }
     return true;

@@ -14,8 +14,8 @@ class QIODevice;
 class PacketWriter
 {
 public:
-    // Atomic: written to a temporary file in the same folder and renamed over fileName only when
-    // everything was written, so a failure leaves an existing file intact.
+    // Atomic: written to a temporary file in the same folder, synced to disk and renamed over fileName
+    // only when every step succeeded (SaveFile), so a failure leaves an existing file intact.
     [[nodiscard]] bool write(const QString& fileName, const DataPacket& packet, PacketFormat format);
     // name is only used in messages.
     [[nodiscard]] bool write(QIODevice* device, const DataPacket& packet, PacketFormat format, const QString& name);

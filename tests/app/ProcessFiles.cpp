@@ -82,6 +82,43 @@ QString withLots(const QString& folder, const QList<int>& lots, const QString& n
     return destino;
 }
 
+QString withText(const QString& folder, const QString& fixture, const QString& field, const QString& value,
+                 bool lastOnly, const QString& name)
+{
+    ClientDataSet modelo;
+    modelo.loadFromFile(QStringLiteral(TEST_FIXTURES_DIR "/") + fixture);
+    ClientDataSet dados;
+    for (const auto& campo : modelo.fields()) {
+        if (campo->fieldName() == field)
+            dados.addFieldDef(field, FieldType::String, 20);
+        else
+            dados.addFieldDef(campo->fieldName(), campo->dataType(), campo->size());
+    }
+    dados.createDataSet();
+    const int ultimo = modelo.recordCount();
+    int registro = 0;
+    for (modelo.first(); !modelo.eof(); modelo.next()) {
+        ++registro;
+        dados.append();
+        for (int c = 0; c < modelo.fieldCount(); ++c) {
+            const Field& origem = *modelo.fields().at(c);
+            Field& destino = *dados.fields().at(c);
+            if (origem.isNull())
+                continue;
+            if (origem.value().typeId() == QMetaType::QDateTime)
+                destino.setAsDateTime(origem.asDateTime());
+            else
+                destino.setAsString(origem.asString());
+        }
+        if (!lastOnly || registro == ultimo)
+            dados.fieldByName(field).setAsString(value);
+        dados.post();
+    }
+    const QString destino = QDir(folder).filePath(name);
+    dados.saveToFile(destino);
+    return destino;
+}
+
 QString compareProposalFile(const QString& written, const QString& original, const QString& supplier,
                             const QString& name, const QHash<int, Proposal>& proposals)
 {

@@ -18,6 +18,11 @@ QString withTallyingCode(const QString& folder, const QString& fixture, const QS
 // A quotation in lot mode (code "2") with two items in each of the given lots, numbered 1, 2, ... in order.
 QString withLots(const QString& folder, const QList<int>& lots, const QString& name);
 
+// A copy of a fixture rebuilt with the data engine in which field is a text field (20 characters) holding
+// value on every record, or on the last record alone.
+QString withText(const QString& folder, const QString& fixture, const QString& field, const QString& value,
+                 bool lastOnly, const QString& name);
+
 struct Proposal
 {
     QString marca;

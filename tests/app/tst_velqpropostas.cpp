@@ -11,6 +11,7 @@
 #include "platform/Application.h"
 #include "platform/DBGrid.h"
 #include "platform/MaskedEdit.h"
+#include "support/FullDisk.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -40,6 +41,10 @@ const QString Dialogo = QStringLiteral("OPG_Arquivo | ");
 
 const QString ZeroConfirma = QStringLiteral("O valor unitário deve ser maior que 0 ( zero )\n"
                                             "Um valor igual a 0 anulará a proposta do item. Confirma?");
+const QString Descartar = Con
+    + QStringLiteral("As propostas registradas ainda não foram gravadas.\n"
+                     "Para gravá-las, escolha Cancelar e use \"Encerrar\".\n"
+                     "Deseja descartá-las?");
 const QString SemPropostas = QStringLiteral("Atenção! Existem itens sem propostas. Confirma o encerramento?.");
 
 QString gravado(const QString& nome)
@@ -80,8 +85,13 @@ private slots:
     void unusableFileChangesNothing_data();
     void unusableFileChangesNothing();
     void secondOpeningLeavesNothingOfTheFirst();
+    void failedOpeningKeepsTheOpenFile_data();
+    void failedOpeningKeepsTheOpenFile();
+    void proposalFileLocksItsSupplier_data();
+    void proposalFileLocksItsSupplier();
     void failedWriteKeepsTheWork();
-    void resetAndCloseDiscardWithoutQuestion();
+    void fullDiskKeepsTheFileAndTheWork();
+    void unwrittenProposalsAreNotDroppedSilently();
     void gridsAreStripedAndRefuseDeletion();
     void tutorialAndReportOpenFromTheirButtons();
 
@@ -710,7 +720,8 @@ void TestVELQPropostas::reopenedCnpfProposalFileIsWrittenBack()
     QVERIFY(botao("BBT_Relatorio")->isEnabled());
     QVERIFY(botao("BBT_Encerrar")->isEnabled());
     QVERIFY(!botao("BBT_GravarFornecedor")->isEnabled());
-    QVERIFY(controle<QWidget>("PNL_Chave1")->isEnabled());
+    // The supplier is the file's: locked as after "Confirmar".
+    QVERIFY(!controle<QWidget>("PNL_Chave1")->isEnabled());
     QCOMPARE(controle<QLineEdit>("EDT_Marca")->text(), dataSet("CDS_Processo")->fieldByName("DES_MARCA").asString());
 
     // Every item proposed: written back under the same name, in its folder, without a question.
@@ -730,8 +741,11 @@ void TestVELQPropostas::reopenedCnpfProposalFileIsWrittenBack()
 
 void TestVELQPropostas::reopenedProposalWithIncompleteLot()
 {
+    // The fixture's supplier number fails the CNPJ check digits and would be refused: a valid one is put in.
     const QString arquivo
-        = ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("propostas/PL_000045_2026_12123123000199.PRO"));
+        = ProcessFiles::withText(m_pasta->path(), QStringLiteral("propostas/PL_000045_2026_12123123000199.PRO"),
+                                 QStringLiteral("NRO_FORNECEDOR"), CnpjValido, false,
+                                 QStringLiteral("PL_000045_2026_") + CnpjValido + QStringLiteral(".PRO"));
     QFile antes(arquivo);
     QVERIFY(antes.open(QIODevice::ReadOnly));
     const QByteArray bytes = antes.readAll();
@@ -825,7 +839,10 @@ void TestVELQPropostas::secondOpeningLeavesNothingOfTheFirst()
     m_respostas->takeLog();
 
     const QString segundo = ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/CP_000124_2026.KRD"));
-    abre(botao("BBT_Arquivo"), segundo);
+    m_respostas->expect(ModalResponder::openFile(segundo));
+    m_respostas->expect(ModalResponder::ok());
+    clica(botao("BBT_Arquivo"));
+    QCOMPARE(m_respostas->takeLog(), (QStringList {Dialogo + "Cotação de Preços (CP_*.KRD)", Descartar}));
     ClientDataSet* itens = dataSet("CDS_Processo");
     QVERIFY(!itens->filtered());
     QCOMPARE(itens->filter(), QString());
@@ -847,6 +864,154 @@ void TestVELQPropostas::secondOpeningLeavesNothingOfTheFirst()
     QCOMPARE(controle<MaskedEdit>("MSK_CodigoNacional")->maskedText(), QStringLiteral("52998224725"));
     QCOMPARE(itens->fieldByName(QStringLiteral("NRO_FORNECEDOR")).asString(), QStringLiteral("52998224725"));
     m_respostas->takeLog();
+}
+
+void TestVELQPropostas::failedOpeningKeepsTheOpenFile_data()
+{
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<bool>("ultimo");
+
+    QTest::newRow("year that is not a number") << "ANO_EXERCICIO"
+                                               << "abc" << false;
+    QTest::newRow("last lot number that is not a number") << "NRO_LOTE"
+                                                          << "x" << true;
+    QTest::newRow("quotation number that is not a number") << "NRO_COTACAO"
+                                                           << "12a" << false;
+}
+
+// A file refused halfway through its opening leaves the open one as it was, down to the folder and
+// name that "Encerrar" then writes.
+void TestVELQPropostas::failedOpeningKeepsTheOpenFile()
+{
+    QFETCH(QString, campo);
+    QFETCH(QString, valor);
+    QFETCH(bool, ultimo);
+
+    const QString processo = ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/CP_000123_2026.KRD"));
+    abreProcesso(0, processo);
+    QVERIFY(!controle<QFrame>("PNL_Lote")->isHidden());
+    clicaLinha(grade("DBG_Lote"), 1);
+    clicaLinha(grade("DBG_Item"), 0);
+    gravaItem(QStringLiteral("Marca"), QString(), QStringLiteral("5"));
+    m_respostas->takeLog();
+
+    ClientDataSet* itens = dataSet("CDS_Processo");
+    auto estado = [&] {
+        QStringList tela = lotes();
+        for (const char* nome : {"LBL_NomeEntidade", "LBL_NomeMunicipio", "LBL_NumeroCNPJ", "PNL_NumeroProcesso",
+                                 "PNL_AnoExercicioProcesso", "PNL_DataProcesso", "PNL_TipoApuracao", "PNL_ValorTotal"})
+            tela << rotulo(nome)->text();
+        tela << controle<QTextEdit>("RCH_Objeto")->toPlainText() << itens->filter()
+             << QString::number(itens->recordCount()) << QString::number(itens->recNo())
+             << QString::number(controle<QFrame>("PNL_Lote")->isHidden()) << QDir::current().canonicalPath()
+             << controle<MaskedEdit>("MSK_CodigoNacional")->maskedText();
+        return tela;
+    };
+    const QStringList antes = estado();
+
+    QVERIFY(QDir(m_pasta->path()).mkdir(QStringLiteral("outra")));
+    const QString ruim = ProcessFiles::withText(QDir(m_pasta->path()).filePath(QStringLiteral("outra")),
+                                                QStringLiteral("processos/CP_000124_2026.KRD"), campo, valor, ultimo,
+                                                QStringLiteral("CP_000124_2026.KRD"));
+    m_respostas->expect(ModalResponder::openFile(ruim));
+    m_respostas->expect(ModalResponder::acknowledge());
+    clica(botao("BBT_Arquivo"));
+    const QStringList log = m_respostas->takeLog();
+    QCOMPARE(log.size(), 2);
+    QVERIFY2(log.at(1).startsWith(QStringLiteral("VELQRegistraPropostas | ")) && log.at(1).contains(valor),
+             qPrintable(log.at(1)));
+    QCOMPARE(estado(), antes);
+
+    // The lot grid still filters, recording still works, and "Encerrar" writes the first file, in its folder.
+    clicaLinha(grade("DBG_Lote"), 0);
+    QCOMPARE(itens->filter(), QStringLiteral("NRO_LOTE = 1"));
+    clicaLinha(grade("DBG_Lote"), 1);
+    clicaLinha(grade("DBG_Item"), 0);
+    gravaItem(QStringLiteral("Outra"), QString(), QStringLiteral("6"));
+    QVERIFY(m_respostas->log().isEmpty());
+    m_respostas->expect(ModalResponder::ok());
+    clica(botao("BBT_Encerrar"));
+    const QString nome = QStringLiteral("CP_000123_2026_") + CnpjValido + QStringLiteral(".PRO");
+    QCOMPARE(m_respostas->takeLog(), QStringList {Inf + gravado(nome)});
+    QVERIFY(!QFile::exists(QDir(m_pasta->path()).filePath(QStringLiteral("outra/") + nome)));
+    ClientDataSet escrito;
+    escrito.loadFromFile(QDir(m_pasta->path()).filePath(nome));
+    QCOMPARE(escrito.recordCount(), 6);
+    QVERIFY(escrito.locate(QStringLiteral("NRO_ITEM"), 4));
+    QCOMPARE(escrito.fieldByName(QStringLiteral("DES_MARCA")).asString(), QStringLiteral("Outra"));
+    QCOMPARE(escrito.fieldByName(QStringLiteral("VLR_PROPOSTA")).asFloat(), 6.0);
+    QCOMPARE(escrito.fieldByName(QStringLiteral("NRO_FORNECEDOR")).asString(), CnpjValido);
+    QCOMPARE(escrito.fieldByName(QStringLiteral("ANO_EXERCICIO")).asInteger(), 2026);
+}
+
+void TestVELQPropostas::proposalFileLocksItsSupplier_data()
+{
+    QTest::addColumn<QString>("fornecedor");
+    QTest::addColumn<bool>("soUltimo"); // only the last item holds that number
+    QTest::addColumn<QString>("recusa"); // empty: accepted
+
+    QTest::newRow("blanks around a CNPF") << " 52998224725 " << false << "";
+    QTest::newRow("too short") << "123" << false << "O número do fornecedor \"123\" não é um CNPF nem um CNPJ válido.";
+    QTest::newRow("longer than a CNPJ") << "112223330001810" << false
+                                        << "O número do fornecedor \"112223330001810\" não é um CNPF nem um CNPJ "
+                                           "válido.";
+    QTest::newRow("CNPF check digit") << "52998224724" << false
+                                      << "O número do fornecedor \"52998224724\" não é um CNPF nem um CNPJ válido.";
+    QTest::newRow("not only digits") << "5299822472x" << false
+                                     << "O número do fornecedor \"5299822472x\" não é válido: deve ter somente "
+                                        "dígitos.";
+    QTest::newRow("no supplier") << "" << false
+                                 << "O arquivo CP_000124_2026_52998224725.PRO não pode ser aberto: não tem o número "
+                                    "do fornecedor.";
+    QTest::newRow("items of two suppliers") << CnpjValido << true
+                                            << "O arquivo CP_000124_2026_52998224725.PRO não pode ser aberto: os "
+                                               "seus itens não são todos do mesmo fornecedor.";
+}
+
+// A reopened proposal file brings its supplier, locked as after "Confirmar": the name written by
+// "Encerrar" and the records never name different suppliers, and a number failing its check digits is
+// refused before it could name a file.
+void TestVELQPropostas::proposalFileLocksItsSupplier()
+{
+    QFETCH(QString, fornecedor);
+    QFETCH(bool, soUltimo);
+    QFETCH(QString, recusa);
+
+    const QString arquivo = ProcessFiles::withText(
+        m_pasta->path(), QStringLiteral("propostas/CP_000124_2026_52998224725.PRO"), QStringLiteral("NRO_FORNECEDOR"),
+        fornecedor, soUltimo, QStringLiteral("CP_000124_2026_52998224725.PRO"));
+    escolhe(controle<QComboBox>("CMB_Finalidade"), 0);
+    m_respostas->expect(ModalResponder::openFile(arquivo));
+    if (!recusa.isEmpty())
+        m_respostas->expect(ModalResponder::ok());
+    clica(botao("BBT_Proposta"));
+    const QStringList log = m_respostas->takeLog();
+    auto* numero = controle<MaskedEdit>("MSK_CodigoNacional");
+
+    if (!recusa.isEmpty()) {
+        QCOMPARE(log, (QStringList {Dialogo + "Cotação de Preços - Propostas (CP_*.PRO)", Err + recusa}));
+        QVERIFY(!dataSet("CDS_Processo")->isActive());
+        QVERIFY(controle<QWidget>("PNL_Chave1")->isEnabled());
+        QCOMPARE(numero->maskedText(), QString());
+        QVERIFY(!botao("BBT_Encerrar")->isEnabled());
+        return;
+    }
+
+    QCOMPARE(numero->maskedText(), fornecedor.trimmed());
+    QCOMPARE(controle<QComboBox>("CMB_Identificacao")->currentIndex(), 0);
+    QVERIFY(!controle<QWidget>("PNL_Chave1")->isEnabled());
+    // Nothing typed reaches the identification.
+    clica(numero);
+    QTest::keyClicks(numero, QStringLiteral("123"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("123"));
+    QCOMPARE(numero->maskedText(), fornecedor.trimmed());
+
+    m_respostas->expect(ModalResponder::ok());
+    clica(botao("BBT_Encerrar"));
+    QCOMPARE(m_respostas->takeLog(), QStringList {Inf + gravado(QStringLiteral("CP_000124_2026_52998224725.PRO"))});
+    QCOMPARE(QDir(m_pasta->path()).entryList(QDir::Files),
+             QStringList {QStringLiteral("CP_000124_2026_52998224725.PRO")});
 }
 
 void TestVELQPropostas::failedWriteKeepsTheWork()
@@ -883,26 +1048,115 @@ void TestVELQPropostas::failedWriteKeepsTheWork()
     QVERIFY2(diferenca.isEmpty(), qPrintable(diferenca));
 }
 
-void TestVELQPropostas::resetAndCloseDiscardWithoutQuestion()
+// On a full disk the small proposal file cannot be written: the error is shown, the file on disk keeps
+// every byte, and the work stays in the window for another "Encerrar" once there is room.
+void TestVELQPropostas::fullDiskKeepsTheFileAndTheWork()
 {
-    abreProcesso(0, ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/CP_000124_2026.KRD")));
-    gravaItem(QStringLiteral("Marca"), QStringLiteral("1"), QStringLiteral("1"));
-    m_respostas->takeLog();
+    FullDisk disco;
+    if (!disco.skipReason().isEmpty())
+        QSKIP(qPrintable(disco.skipReason()));
+    const QString nome = QStringLiteral("CP_000124_2026_52998224725.PRO");
+    const QString arquivo = ProcessFiles::copyFixture(disco.path(), QStringLiteral("propostas/") + nome);
+    QFile lido(arquivo);
+    QVERIFY(lido.open(QIODevice::ReadOnly));
+    const QByteArray antes = lido.readAll();
+    lido.close();
 
+    escolhe(controle<QComboBox>("CMB_Finalidade"), 0);
+    abre(botao("BBT_Proposta"), arquivo);
+    clicaLinha(grade("DBG_Item"), 0);
+    gravaItem(QStringLiteral("Nova"), QStringLiteral("1"), QStringLiteral("7"));
+    m_respostas->takeLog();
+    const QString total = rotulo("PNL_ValorTotal")->text();
+    QVERIFY(disco.fill());
+
+    m_respostas->expect(ModalResponder::acknowledge());
+    clica(botao("BBT_Encerrar"));
+    const QStringList log = m_respostas->takeLog();
+    QCOMPARE(log.size(), 1);
+    QVERIFY2(log.first().startsWith(QStringLiteral("VELQRegistraPropostas | "))
+                 && log.first().contains(QStringLiteral("não há espaço livre no disco")),
+             qPrintable(log.first()));
+    QVERIFY(lido.open(QIODevice::ReadOnly));
+    QCOMPARE(lido.readAll(), antes);
+    lido.close();
+    QCOMPARE(QDir(disco.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList {QStringLiteral("CP_000124_2026_52998224725.PRO"), QStringLiteral("ENCHIMENTO")}));
+    QVERIFY(m_janela->isVisible());
+    QVERIFY(botao("BBT_Encerrar")->isEnabled());
+    QVERIFY(dataSet("CDS_Processo")->locate(QStringLiteral("DES_MARCA"), QStringLiteral("Nova")));
+    QCOMPARE(rotulo("PNL_ValorTotal")->text(), total);
+
+    QVERIFY(QFile::remove(disco.filePath(QStringLiteral("ENCHIMENTO"))));
+    m_respostas->expect(ModalResponder::ok());
+    clica(botao("BBT_Encerrar"));
+    QCOMPARE(m_respostas->takeLog(), QStringList {Inf + gravado(nome)});
+    QTRY_VERIFY(!m_janela->isVisible());
+    ClientDataSet escrito;
+    escrito.loadFromFile(arquivo);
+    QVERIFY(escrito.locate(QStringLiteral("DES_MARCA"), QStringLiteral("Nova")));
+    QCOMPARE(escrito.fieldByName(QStringLiteral("VLR_PROPOSTA")).asFloat(), 7.0);
+}
+
+// Nothing is asked while nothing recorded would be lost; with recorded proposals that "Encerrar" has
+// not written, "Limpar", another opening and closing the window ask first, and Cancelar keeps all.
+void TestVELQPropostas::unwrittenProposalsAreNotDroppedSilently()
+{
+    const QString processo = ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/CP_000124_2026.KRD"));
+    abreProcesso(0, processo);
+    m_respostas->takeLog();
     clica(botao("BBT_Limpar"));
     QVERIFY(m_respostas->log().isEmpty());
     QVERIFY(!dataSet("CDS_Processo")->isActive());
-    QVERIFY(!dataSet("CDS_Lote")->isActive());
-    QCOMPARE(controle<MaskedEdit>("MSK_CodigoNacional")->maskedText(), QString());
-    QCOMPARE(rotulo("PNL_ValorTotal")->text(), QStringLiteral("0,00 "));
-    QCOMPARE(rotulo("PNL_NumeroProcesso")->text(), QString());
-    QVERIFY(controle<QWidget>("PNL_Chave1")->isEnabled());
-    QVERIFY(!botao("BBT_Encerrar")->isEnabled());
-    QCOMPARE(QApplication::focusWidget(), controle<QComboBox>("CMB_Finalidade"));
 
-    abreProcesso(0, QDir(m_pasta->path()).filePath(QStringLiteral("CP_000124_2026.KRD")));
+    abreProcesso(0, processo);
     gravaItem(QStringLiteral("Marca"), QStringLiteral("1"), QStringLiteral("1"));
     m_respostas->takeLog();
+    const QString pasta = QDir::current().canonicalPath();
+    auto estado = [&] {
+        QStringList tela;
+        for (const char* nome : {"PNL_NumeroProcesso", "PNL_ValorTotal", "LBL_NomeEntidade"})
+            tela << rotulo(nome)->text();
+        tela << controle<MaskedEdit>("MSK_CodigoNacional")->maskedText()
+             << controle<QLineEdit>("EDT_NomeFornecedor")->text() << QDir::current().canonicalPath()
+             << QString::number(dataSet("CDS_Processo")->recordCount())
+             << QString::number(dataSet("CDS_Processo")->recNo()) << dataSet("CDS_Processo")->filter();
+        return tela;
+    };
+    const QStringList antes = estado();
+    QCOMPARE(antes.at(1), QStringLiteral("1,00 "));
+
+    m_respostas->expect(ModalResponder::cancelar());
+    clica(botao("BBT_Limpar"));
+    QCOMPARE(m_respostas->takeLog(), QStringList {Descartar});
+    QCOMPARE(estado(), antes);
+    QVERIFY(!controle<QWidget>("PNL_Chave1")->isEnabled());
+
+    QVERIFY(QDir(m_pasta->path()).mkdir(QStringLiteral("outra")));
+    const QString outro = ProcessFiles::copyFixture(QDir(m_pasta->path()).filePath(QStringLiteral("outra")),
+                                                    QStringLiteral("processos/CP_000123_2026.KRD"));
+    m_respostas->expect(ModalResponder::openFile(outro));
+    m_respostas->expect(ModalResponder::cancelar());
+    clica(botao("BBT_Arquivo"));
+    QCOMPARE(m_respostas->takeLog(), (QStringList {Dialogo + "Cotação de Preços (CP_*.KRD)", Descartar}));
+    QCOMPARE(estado(), antes);
+    QCOMPARE(QDir::current().canonicalPath(), pasta);
+
+    m_respostas->expect(ModalResponder::cancelar());
+    QVERIFY(!m_janela->close());
+    QCOMPARE(m_respostas->takeLog(), QStringList {Descartar});
+    QVERIFY(m_janela->isVisible());
+    QCOMPARE(estado(), antes);
+
+    // The recorded item is still there to be written.
+    m_respostas->expect(ModalResponder::ok());
+    clica(botao("BBT_Limpar"));
+    QCOMPARE(m_respostas->takeLog(), QStringList {Descartar});
+    QVERIFY(!dataSet("CDS_Processo")->isActive());
+    QCOMPARE(controle<MaskedEdit>("MSK_CodigoNacional")->maskedText(), QString());
+    QCOMPARE(QApplication::focusWidget(), controle<QComboBox>("CMB_Finalidade"));
+
+    // Discarded once: closing now asks nothing, and nothing was written.
     QVERIFY(m_janela->close());
     QVERIFY(m_respostas->log().isEmpty());
     QCOMPARE(QDir(m_pasta->path()).entryList(QDir::Files), QStringList {QStringLiteral("CP_000124_2026.KRD")});

@@ -1,8 +1,10 @@
 #include "bench/ProcessFileBuilder.h"
 #include "cli/PacoteTool.h"
 #include "platform/Clock.h"
+#include "support/FullDisk.h"
 #include "support/TestPaths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -70,6 +72,7 @@ private slots:
     void convertRoundTrip_data();
     void convertRoundTrip();
     void convertFailureKeepsTarget();
+    void convertOnAFullDiskKeepsTarget();
     void dumpJsonValues();
     void dumpCsvQuoting();
     void relatorioWritesPdf();
@@ -135,6 +138,20 @@ void TestVelqPacote::initTestCase()
     cotacao.tallyingCode = QStringLiteral("4");
     generate(QStringLiteral("cotacao4.PRO"), cotacao, {lot(7, {1, 0})});
     generate(QStringLiteral("vazio.KRD"), cotacao, {});
+
+    // A proposal file renamed after another supplier.
+    QVERIFY(QFile::copy(fixturePath(QStringLiteral("propostas/CP_000124_2026_52998224725.PRO")),
+                        m_dir.filePath(QStringLiteral("CP_000124_2026_11222333000181.PRO"))));
+
+    // A proposal file whose last item names another supplier.
+    ClientDataSet misturado;
+    misturado.loadFromFile(fixturePath(QStringLiteral("propostas/CP_000124_2026_52998224725.PRO")));
+    misturado.setIndexFieldNames(QString::fromLatin1(PR::INDEX_PROCESSO));
+    misturado.last();
+    misturado.edit();
+    misturado.fieldByName(QString::fromLatin1(PR::NRO_FORNECEDOR)).setAsString(QStringLiteral("11222333000181"));
+    misturado.post();
+    misturado.saveToFile(m_dir.filePath(QStringLiteral("misturado.PRO")));
 }
 
 void TestVelqPacote::cleanupTestCase()
@@ -251,13 +268,26 @@ void TestVelqPacote::commands_data()
                         "Total das propostas: 10.649,55",
                         "Atenção! Existem itens no lote -0002- sem propostas e o encerramento não será realizado.",
                         "Arquivo de propostas: PL_000045_2026_12123123000199.PRO",
-                        "Problemas encontrados: 1"}
+                        "Problemas encontrados: 2",
+                        "\"12123123000199\", não é um CNPF nem um CNPJ válido"}
         << QStringList {};
     QTest::newRow("check complete proposal")
         << QStringList {"check", propostas + "CP_000124_2026_52998224725.PRO"} << 0
         << QStringList {"Fornecedor: 52998224725 (CNPF)", "Modo: por item", "Total das propostas: 1.659,45",
                         "Encerrar: grava o arquivo sem perguntar",
                         "Arquivo de propostas: CP_000124_2026_52998224725.PRO"}
+        << QStringList {};
+    QTest::newRow("check proposal file named for another supplier")
+        << QStringList {"check", "@tmp/CP_000124_2026_11222333000181.PRO"} << 1
+        << QStringList {"Arquivo de propostas: CP_000124_2026_52998224725.PRO", "Problemas encontrados: 1",
+                        "O nome do arquivo não corresponde aos seus registros: com o fornecedor 52998224725 e o "
+                        "processo que contém, o arquivo se chamaria CP_000124_2026_52998224725.PRO."}
+        << QStringList {};
+    QTest::newRow("check items of two suppliers")
+        << QStringList {"check", "@tmp/misturado.PRO"} << 1
+        << QStringList {"Problemas encontrados: 1",
+                        "Os registros não são todos do mesmo fornecedor: o registro 5 tem "
+                        "\"11222333000181\" e o primeiro \"52998224725\"."}
         << QStringList {};
     QTest::newRow("check item mode without proposals")
         << QStringList {"check", processos + "CP_000124_2026.KRD"} << 0
@@ -399,6 +429,38 @@ void TestVelqPacote::convertFailureKeepsTarget()
     run = runTool({QStringLiteral("convert"), path(QStringLiteral("@fixtures/processos/CP_000123_2026.KRD")), target});
     QCOMPARE(run.status, 0);
     QCOMPARE(readAll(target), readAll(path(QStringLiteral("@fixtures/processos/CP_000123_2026.KRD"))));
+}
+
+// A proposal file is a few KB: on a full disk its whole content is still waiting to be written when
+// the file is closed, and only a save that checks every step notices it.
+void TestVelqPacote::convertOnAFullDiskKeepsTarget()
+{
+    FullDisk disco;
+    if (!disco.skipReason().isEmpty())
+        QSKIP(qPrintable(disco.skipReason()));
+    const QString alvo = disco.filePath(QStringLiteral("CP_000124_2026_52998224725.PRO"));
+    QVERIFY(QFile::copy(path(QStringLiteral("@fixtures/propostas/CP_000124_2026_52998224725.PRO")), alvo));
+    const QByteArray antes = readAll(alvo);
+    QVERIFY(disco.fill());
+
+    for (const QStringList& forma : {QStringList {}, QStringList {QStringLiteral("--xml")}}) {
+        const Run run = runTool(QStringList {QStringLiteral("convert"),
+                                             path(QStringLiteral("@fixtures/processos/CP_000123_2026.KRD")), alvo}
+                                + forma);
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.out, QString());
+        QVERIFY2(run.err.contains(QStringLiteral("não há espaço livre no disco")), qPrintable(run.err));
+        QCOMPARE(readAll(alvo), antes);
+        QCOMPARE(QDir(disco.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList {QStringLiteral("CP_000124_2026_52998224725.PRO"), QStringLiteral("ENCHIMENTO")}));
+    }
+
+    // With room again, the same command replaces the file.
+    QVERIFY(QFile::remove(disco.filePath(QStringLiteral("ENCHIMENTO"))));
+    const Run run
+        = runTool({QStringLiteral("convert"), path(QStringLiteral("@fixtures/processos/CP_000123_2026.KRD")), alvo});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(readAll(alvo), readAll(path(QStringLiteral("@fixtures/processos/CP_000123_2026.KRD"))));
 }
 
 void TestVelqPacote::dumpJsonValues()
