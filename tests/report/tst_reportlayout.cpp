@@ -281,6 +281,12 @@ private slots:
         QTest::newRow("empty line kept") << "um\r\n\r\ndois" << 100.0 << QStringList({"um", "", "dois"});
         QTest::newRow("long word cut") << "mmmmmmmmmmmm" << 10.0 << QStringList({"mmmm", "mmmm", "mmmm"});
         QTest::newRow("empty") << "" << 100.0 << QStringList();
+        // Blanks stay as stored, except where a line breaks.
+        QTest::newRow("leading blanks") << "  Caneta" << 100.0 << QStringList({"  Caneta"});
+        QTest::newRow("runs of blanks") << "a   b\r\n c" << 100.0 << QStringList({"a   b", " c"});
+        QTest::newRow("leading blanks wrapped") << "  aaaa bbbb cccc" << 14.0 << QStringList({"  aaaa", "bbbb cccc"});
+        QTest::newRow("blanks at a break") << "aaaa   bbbb cccc" << 14.0 << QStringList({"aaaa", "bbbb cccc"});
+        QTest::newRow("blank lines at the end") << "um\r\n   \r\n" << 100.0 << QStringList({"um"});
     }
 
     void wrapping()
