@@ -554,6 +554,30 @@ private slots:
         QCOMPARE(text.contains(QStringLiteral("(texto completo na página 1)")), !repeated);
     }
 
+    void longObjectWithoutProposals()
+    {
+        const auto processo = ProcessFixture::make(Purpose::Licitacao, QStringLiteral("4"),
+                                                   {ProcessFixture::item(1, 1), ProcessFixture::item(2, 2)});
+        const QString objeto = objectText(20000);
+        ProcessFixture::setObject(*processo, objeto);
+        const ReportDocument document = runReport(*processo, 1);
+
+        TextMeasure measure;
+        QStringList printed;
+        for (const ReportPage& page : document.pages) {
+            const PlacedBand& last = page.bands.back();
+            QVERIFY(last.top + last.height <= PageBottom + 1e-6);
+            QCOMPARE(page.findItem("QRE_NRO_Processo")->text(), QStringLiteral("000045 / 2026"));
+            printed << page.findItem("QRT_DES_Objeto")->lines;
+        }
+        QVERIFY(document.pageCount() >= 3);
+        // The object whole once, then the column titles and the total on the page where it ends.
+        QCOMPARE(printed, measure.wrap({QStringLiteral("Arial"), 9.0, false}, objeto, 182.0));
+        QCOMPARE(bandCount(document, "CHB_Propostas"), 1);
+        QCOMPARE(document.pages.back().bandsNamed("CHB_Propostas").size(), size_t(1));
+        QCOMPARE(texts(document, "QRL_ValorTotalProposta"), QStringList({"0,00"}));
+    }
+
     void blanksPrintedAsStored()
     {
         Item item = ProcessFixture::item(1, 1, 1, 1);
