@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 
 constexpr double PageBottom = 279.4 - 10.0;
@@ -221,6 +223,34 @@ private slots:
         QCOMPARE(printed, QStringList() << "curto" << paragraphs << "depois");
         QCOMPARE(document.pages.at(0).bandsNamed("DT").at(1)->top, 45.0 + 5.0 + 11.0);
         QCOMPARE(document.pages.at(1).bandsNamed("DT").at(0)->top, 45.0);
+    }
+
+    void bandWhoseMarginDoesNotFitIsSplit()
+    {
+        // The first detail of a page, its lines filling the 224.4 mm under the headers but for
+        // the 5 mm the band keeps below its text: it is split rather than printed past the margin.
+        TextMeasure measure;
+        const double lineHeight = measure.lineHeight(ReportFont {QStringLiteral("Arial"), 8.0, false});
+        const int count = static_cast<int>(std::floor((224.4 - 1.0) / lineHeight));
+        QVERIFY(1.0 + count * lineHeight + 5.0 > 224.4);
+        QStringList paragraphs;
+        for (int i = 1; i <= count; ++i) {
+            paragraphs << QStringLiteral("Linha %1").arg(i);
+        }
+        TestReport report({{1, paragraphs.join("\r\n")}});
+        report.band(ReportBand::Kind::GroupHeader)->setEnabled(false);
+        const ReportDocument document = ReportLayout(&measure).layout(report);
+
+        QStringList printed;
+        for (const ReportPage& page : document.pages) {
+            QVERIFY(bottomOf(page) <= PageBottom + 1e-9);
+            for (const PageItem* item : page.itemsNamed("Texto")) {
+                printed << item->lines;
+            }
+        }
+        QCOMPARE(printed, paragraphs);
+        QCOMPARE(document.pages.at(1).bandsNamed("DT").size(), size_t(1));
+        QVERIFY(document.pages.at(1).bandsNamed("DT").front()->continued);
     }
 
     void beforePrintCanLeaveABandOut()
