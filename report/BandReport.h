@@ -38,6 +38,11 @@ public:
     ClientDataSet* dataSet() const { return m_dataSet; }
     void setDataSet(ClientDataSet* dataSet) { m_dataSet = dataSet; }
 
+    // The record the page and column headers print while the report's dataset has none, so that
+    // a report without any detail still names what it is about; none when unset.
+    ClientDataSet* headerDataSet() const { return m_headerDataSet; }
+    void setHeaderDataSet(ClientDataSet* dataSet) { m_headerDataSet = dataSet; }
+
     ReportBand& createBand(ReportBand::Kind kind, const QString& name, double height);
     ReportBand* band(ReportBand::Kind kind) const; // nullptr when the report has none of that kind
 
@@ -55,6 +60,7 @@ public:
 private:
     double m_margin = 10.0;
     ClientDataSet* m_dataSet = nullptr;
+    ClientDataSet* m_headerDataSet = nullptr;
     std::unique_ptr<ReportBand> m_bands[6];
     GroupExpression m_groupExpression;
     BeforePrint m_beforePrint;

@@ -49,6 +49,7 @@ ProposalReportHeader ProposalFileReport::headerFromRecord(const ClientDataSet& p
 bool ProposalFileReport::layout(const QString& packetFile, ReportDocument& document)
 {
     m_errorString.clear();
+    m_itemCount = 0;
     try {
         ClientDataSet processo;
         processo.setIndexFieldNames(QLatin1String(ProcessRecord::INDEX_PROCESSO));
@@ -63,6 +64,7 @@ bool ProposalFileReport::layout(const QString& packetFile, ReportDocument& docum
         processo.first();
         TQRP_Propostas report;
         report.loadProcess(processo, headerFromRecord(processo, finalidade));
+        m_itemCount = report.CDS_Relatorio->recordCount();
         document = report.prepare();
         report.CDS_Relatorio->close();
         return true;

@@ -20,6 +20,8 @@ public:
     // Lays the report of packetFile out without writing anything; false with errorString().
     [[nodiscard]] bool layout(const QString& packetFile, ReportDocument& document);
     QString errorString() const { return m_errorString; }
+    // The items the last report listed (those with a proposed quantity); 0 before any.
+    int itemCount() const { return m_itemCount; }
 
     // The window's captions for the process dataset's current record, as the opening of a file
     // fills them: the body's CNPJ formatted 99.999.999/9999-99 (empty when blank), the tallying
@@ -30,4 +32,5 @@ public:
 
 private:
     QString m_errorString;
+    int m_itemCount = 0;
 };

@@ -28,6 +28,12 @@ ReportElement& ReportElement::setStretches(bool on)
     return *this;
 }
 
+ReportElement& ReportElement::setShortenedMark(const QString& mark)
+{
+    m_shortenedMark = mark;
+    return *this;
+}
+
 ReportElement& ReportElement::setFieldName(const QString& fieldName)
 {
     m_fieldName = fieldName;

@@ -43,6 +43,14 @@ public:
     bool stretches() const { return m_stretches; }
     ReportElement& setStretches(bool on);
 
+    // For a stretching element of the page header's chain, whose band is repeated on every page:
+    // a text that would take that band over half of what the headers leave of the page is printed
+    // whole once, from the first page on and running on over the following pages as far as it
+    // needs, and the later pages show only its first line, cut to end in mark ("%1" becomes the
+    // page where the whole text begins). Empty: always printed whole.
+    const QString& shortenedMark() const { return m_shortenedMark; }
+    ReportElement& setShortenedMark(const QString& mark);
+
     const QString& caption() const { return m_caption; }
     void setCaption(const QString& caption) { m_caption = caption; }
 
@@ -67,6 +75,7 @@ private:
     ReportFont m_font;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     bool m_stretches = false;
+    QString m_shortenedMark;
     QString m_caption;
     QString m_fieldName;
     QString m_mask;

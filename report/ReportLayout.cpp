@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -112,17 +114,149 @@ private:
         }
     }
 
-    void printChain(ReportBand* band)
+    // Prints the chain of a page or column header; true when a text printed whole runs on to the
+    // next page, which then goes on with it.
+    bool printHeaderChain(ReportBand* band)
     {
-        if (m_inHeaders) {
-            for (; band; band = band->child()) {
-                // Headers open the page; whatever they need, they get.
-                if (band->isEnabled() && band->runBeforePrint()) {
-                    put(measure(*band), m_y);
+        for (; band; band = band->child()) {
+            if (m_headerRest && m_headerRest->band == band) {
+                MeasuredBand rest = std::move(*m_headerRest);
+                m_headerRest.reset();
+                if (putWholeText(std::move(rest))) {
+                    return true;
+                }
+                continue;
+            }
+            // Headers open the page; whatever they need, they get, except a text too long to be
+            // repeated on every page (see ReportElement::setShortenedMark).
+            if (!band->isEnabled() || !band->runBeforePrint()) {
+                continue;
+            }
+            MeasuredBand measured = measure(*band);
+            if (!hasShortenedText(*band)) {
+                put(measured, m_y);
+                continue;
+            }
+            const auto [found, firstTime] = m_longTexts.try_emplace(band);
+            LongText& text = found->second;
+            if (firstTime) {
+                text.firstPage = m_document.pageCount();
+                text.shortHeight = shortened(measured, text.firstPage).height;
+                const double room = m_pageBottom - m_y - chainHeight(m_report.band(ReportBand::Kind::ColumnHeader));
+                text.isLong = text.shortHeight < measured.height - Tolerance && measured.height > room / 2 + Tolerance;
+                if (text.isLong) {
+                    if (putWholeText(std::move(measured))) {
+                        return true;
+                    }
+                    continue;
                 }
             }
-            return;
+            put(text.isLong ? shortened(measured, text.firstPage) : measured, m_y);
         }
+        return false;
+    }
+
+    // Puts a header band that holds a text printed whole, as much of it as the page holds; true
+    // when the rest is left for the next page.
+    bool putWholeText(MeasuredBand band)
+    {
+        const double room = m_pageBottom - m_y;
+        MeasuredBand rest;
+        const bool runsOn = band.height > room + Tolerance && split(band, room, rest);
+        put(band, m_y);
+        m_headerExcess += std::max(0.0, band.height - m_longTexts.at(band.band).shortHeight);
+        if (runsOn) {
+            m_headerRest = std::move(rest);
+        }
+        return runsOn;
+    }
+
+    static bool hasShortenedText(const ReportBand& band)
+    {
+        return std::any_of(band.elements().begin(), band.elements().end(), [](const auto& element) {
+            return element->stretches() && !element->shortenedMark().isEmpty();
+        });
+    }
+
+    // The band as later pages show it: each text with a shortened mark cut to its first line.
+    MeasuredBand shortened(MeasuredBand band, int firstPage)
+    {
+        for (MeasuredElement& element : band.elements) {
+            const ReportElement& source = *element.element;
+            if (!source.stretches() || source.shortenedMark().isEmpty() || element.lines.size() <= 1) {
+                continue;
+            }
+            QString line;
+            for (const QString& candidate : std::as_const(element.lines)) {
+                if (!candidate.trimmed().isEmpty()) {
+                    line = candidate;
+                    break;
+                }
+            }
+            const QString mark = source.shortenedMark().arg(firstPage);
+            const double width = source.geometry().width();
+            // Whole words go first, so that the line ends on a word where it can.
+            while (!line.isEmpty() && m_measure.width(source.font(), line + mark) > width) {
+                const qsizetype blank = line.lastIndexOf(QLatin1Char(' '));
+                if (blank > 0 && !line.left(blank).trimmed().isEmpty()) {
+                    line.truncate(blank);
+                } else {
+                    line.chop(1);
+                }
+                while (line.endsWith(QLatin1Char(' '))) {
+                    line.chop(1);
+                }
+            }
+            element.lines = QStringList {line + mark};
+            element.height = std::max(source.geometry().height(), element.lineHeight);
+        }
+        band.height = band.band->height() + growthOf(band);
+        return band;
+    }
+
+    static double growthOf(const MeasuredBand& band)
+    {
+        double growth = 0.0;
+        for (const MeasuredElement& element : band.elements) {
+            if (element.element->stretches()) {
+                growth = std::max(growth, element.height - element.element->geometry().height());
+            }
+        }
+        return growth;
+    }
+
+    // The design height of a chain: its enabled bands, not stretched.
+    static double chainHeight(const ReportBand* band)
+    {
+        double height = 0.0;
+        for (; band; band = band->child()) {
+            height += band->isEnabled() ? band->height() : 0.0;
+        }
+        return height;
+    }
+
+    // What a page must leave under its headers for the body to begin there: the tallest chain
+    // of the body at its design height.
+    double minimumBody() const
+    {
+        double height = 0.0;
+        for (const auto kind : {ReportBand::Kind::GroupHeader, ReportBand::Kind::Detail, ReportBand::Kind::GroupFooter,
+                                ReportBand::Kind::Summary}) {
+            height = std::max(height, chainHeight(m_report.band(kind)));
+        }
+        return height;
+    }
+
+    // The room under the headers of a later page; more than on this page when this one also
+    // holds a text printed whole.
+    double freshPageRoom() const { return m_pageBottom - m_headerBottom + m_headerExcess; }
+
+    // This page holds a whole text that later pages shorten: a band may leave its body empty
+    // and start on the next page.
+    bool bodyMayMove() const { return m_bodyStarted || m_headerExcess > 0.0; }
+
+    void printChain(ReportBand* band)
+    {
         // A band and its children (an item with its brand and "Especificação") start a new page
         // together rather than leave the parent alone at the foot of a page, when they fit on one.
         std::vector<MeasuredBand> chain;
@@ -133,8 +267,8 @@ private:
                 height += chain.back().height;
             }
         }
-        if (chain.size() > 1 && m_bodyStarted && height > m_pageBottom - m_y + Tolerance
-            && height <= m_pageBottom - m_headerBottom + Tolerance) {
+        if (chain.size() > 1 && bodyMayMove() && height > m_pageBottom - m_y + Tolerance
+            && height <= freshPageRoom() + Tolerance) {
             newPage();
             for (MeasuredBand& measured : chain) {
                 measured = measure(*measured.band);
@@ -154,8 +288,7 @@ private:
                 m_bodyStarted = true;
                 return;
             }
-            const double freshPage = m_pageBottom - m_headerBottom;
-            if (m_bodyStarted && pending.height <= freshPage + Tolerance) {
+            if (bodyMayMove() && pending.height <= freshPageRoom() + Tolerance) {
                 newPage();
                 if (!pending.continued) {
                     pending = measure(*pending.band); // the page number may have changed
@@ -169,7 +302,7 @@ private:
                 pending = std::move(rest);
                 continue;
             }
-            if (m_bodyStarted) {
+            if (bodyMayMove()) {
                 newPage();
                 continue;
             }
@@ -197,13 +330,17 @@ private:
                 continue;
             }
             const double room = height - element.top;
-            const int fitting = std::clamp(static_cast<int>(std::floor((room + Tolerance) / element.lineHeight)), 0,
-                                           static_cast<int>(element.lines.size()));
+            const double below = std::max(0.0, designHeight - element.element->geometry().bottom());
+            int fitting = std::clamp(static_cast<int>(std::floor((room + Tolerance) / element.lineHeight)), 0,
+                                     static_cast<int>(element.lines.size()));
             if (fitting == element.lines.size()) {
-                continue;
+                if (element.top + element.height + below <= height + Tolerance) {
+                    continue;
+                }
+                // Every line fits but the band's margin under them does not: the last line goes on.
+                --fitting;
             }
             progress = progress || fitting > 0;
-            const double below = std::max(0.0, designHeight - element.element->geometry().bottom());
             MeasuredElement tail = element;
             tail.lines = element.lines.mid(fitting);
             tail.height = std::max(element.element->geometry().height(), tail.lines.size() * element.lineHeight);
@@ -224,18 +361,20 @@ private:
     MeasuredBand measure(const ReportBand& band)
     {
         MeasuredBand measured {&band, band.height(), false, {}};
-        double growth = 0.0;
         const int pageNumber = static_cast<int>(m_document.pages.size());
+        const ClientDataSet* record = m_dataSet;
+        if (m_inHeaders && m_report.headerDataSet() && (!m_dataSet || !m_dataSet->isActive() || m_dataSet->isEmpty())) {
+            record = m_report.headerDataSet();
+        }
         for (const auto& element : band.elements()) {
             const QRectF& box = element->geometry();
             MeasuredElement item {element.get(), {}, 0.0, box.top(), box.height()};
             if (element->isText()) {
-                const QString text = element->text(m_dataSet, pageNumber, m_runDateTime);
+                const QString text = element->text(record, pageNumber, m_runDateTime);
                 item.lineHeight = m_measure.lineHeight(element->font());
                 if (element->stretches()) {
                     item.lines = m_measure.wrap(element->font(), text, box.width());
                     item.height = std::max(box.height(), item.lines.size() * item.lineHeight);
-                    growth = std::max(growth, item.height - box.height());
                 } else if (!text.isEmpty()) {
                     item.lines << QString(text)
                                       .replace(QLatin1String("\r\n"), QLatin1String(" "))
@@ -245,7 +384,7 @@ private:
             }
             measured.elements.push_back(std::move(item));
         }
-        measured.height += growth;
+        measured.height += growthOf(measured);
         return measured;
     }
 
@@ -273,13 +412,26 @@ private:
 
     void newPage()
     {
-        ReportPage page;
-        page.number = static_cast<int>(m_document.pages.size()) + 1;
-        m_document.pages.push_back(std::move(page));
-        m_y = m_report.topMargin();
         m_inHeaders = true;
-        printChain(m_report.band(ReportBand::Kind::PageHeader));
-        printChain(m_report.band(ReportBand::Kind::ColumnHeader));
+        for (;;) {
+            ReportPage page;
+            page.number = static_cast<int>(m_document.pages.size()) + 1;
+            m_document.pages.push_back(std::move(page));
+            m_y = m_report.topMargin();
+            m_headerExcess = 0.0;
+            if (printHeaderChain(m_report.band(ReportBand::Kind::PageHeader))) {
+                continue; // a text printed whole goes on on the next page
+            }
+            // The column header opens the body: it waits for a later page when a whole text
+            // ends too low to leave room for any body under it.
+            if (m_headerExcess > 0.0
+                && chainHeight(m_report.band(ReportBand::Kind::ColumnHeader)) + minimumBody()
+                    > m_pageBottom - m_y + Tolerance) {
+                continue;
+            }
+            printHeaderChain(m_report.band(ReportBand::Kind::ColumnHeader));
+            break;
+        }
         m_inHeaders = false;
         m_headerBottom = m_y;
         m_bodyStarted = false;
@@ -293,6 +445,16 @@ private:
     double m_pageBottom = 0.0;
     double m_y = 0.0;
     double m_headerBottom = 0.0;
+    // How much taller this page's headers are than a later page's, for a text printed whole.
+    double m_headerExcess = 0.0;
+    struct LongText
+    {
+        bool isLong = false;
+        int firstPage = 0;
+        double shortHeight = 0.0;
+    };
+    std::map<const ReportBand*, LongText> m_longTexts; // decided on the first page
+    std::optional<MeasuredBand> m_headerRest; // the part of a whole text left for the next page
     bool m_inHeaders = false;
     bool m_bodyStarted = false;
 };

@@ -14,7 +14,8 @@
 #include <QToolBar>
 
 ReportPreview::ReportPreview(ReportDocument document, QWidget* parent)
-    : m_document(std::move(document))
+    : QObject(parent)
+    , m_document(std::move(document))
     , m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
     , m_suggestedPdfName(QStringLiteral("Propostas.pdf"))
 {

@@ -19,6 +19,7 @@ class ReportPreview : public QObject
     Q_OBJECT
 
 public:
+    // A child of parent while it lives; its dialog is a window of parent.
     explicit ReportPreview(ReportDocument document, QWidget* parent = nullptr);
     ~ReportPreview() override;
 

@@ -69,14 +69,31 @@ QStringList TextMeasure::wrap(const ReportFont& font, const QString& text, doubl
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     const QStringList paragraphs = text.split(lineBreak);
     for (const QString& paragraph : paragraphs) {
-        if (!paragraph.contains(QLatin1String("  ")) && fits(paragraph)) {
-            lines << paragraph.trimmed();
+        if (fits(paragraph)) {
+            lines << paragraph;
             continue;
         }
+        // A line takes as many words as fit, with the blanks before and between them as they are
+        // stored (a brand or an "Especificação" may be laid out with them); the blanks where the
+        // line breaks are not printed.
         QString line;
-        const QStringList words = paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        for (QString word : words) {
-            const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        const qsizetype size = paragraph.size();
+        qsizetype position = 0;
+        while (position < size) {
+            qsizetype wordStart = position;
+            while (wordStart < size && paragraph.at(wordStart) == QLatin1Char(' ')) {
+                ++wordStart;
+            }
+            if (wordStart == size) {
+                break;
+            }
+            qsizetype wordEnd = wordStart;
+            while (wordEnd < size && paragraph.at(wordEnd) != QLatin1Char(' ')) {
+                ++wordEnd;
+            }
+            QString word = paragraph.mid(wordStart, wordEnd - wordStart);
+            const QString candidate = line + paragraph.mid(position, wordStart - position) + word;
+            position = wordEnd;
             if (fits(candidate)) {
                 line = candidate;
                 continue;
@@ -98,7 +115,7 @@ QStringList TextMeasure::wrap(const ReportFont& font, const QString& text, doubl
         }
         lines << line;
     }
-    while (!lines.isEmpty() && lines.constLast().isEmpty()) {
+    while (!lines.isEmpty() && lines.constLast().trimmed().isEmpty()) {
         lines.removeLast();
     }
     return lines;

@@ -24,6 +24,8 @@ public:
 
     // Breaks text into lines no wider than width: at blanks where possible, inside a word that
     // is wider than the line by itself, and at every line break of the text (CR LF, CR or LF).
+    // Blanks are kept as the text has them, except those where a line breaks; blank lines at
+    // the end are dropped.
     QStringList wrap(const ReportFont& font, const QString& text, double width);
 
 private:

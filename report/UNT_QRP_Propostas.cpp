@@ -208,14 +208,18 @@ private:
 TQRP_Propostas::TQRP_Propostas(QObject* owner)
     : QObject(owner)
     , CDS_Relatorio(new ClientDataSet(this))
+    , CDS_Cabecalho(new ClientDataSet(this))
 {
     setObjectName(QStringLiteral("QRP_Propostas"));
     CDS_Relatorio->setObjectName(QStringLiteral("CDS_Relatorio"));
+    CDS_Cabecalho->setObjectName(QStringLiteral("CDS_Cabecalho"));
     for (const ReportField& definition : ReportFields) {
         CDS_Relatorio->addFieldDef(QLatin1String(definition.name), definition.type, definition.size);
+        CDS_Cabecalho->addFieldDef(QLatin1String(definition.name), definition.type, definition.size);
     }
     CDS_Relatorio->setIndexFieldNames(QLatin1String(ProcessRecord::INDEX_PROCESSO));
     setDataSet(CDS_Relatorio);
+    setHeaderDataSet(CDS_Cabecalho);
     createBands();
     setGroupExpression([](const ClientDataSet& dataSet) {
         return QVariant(dataSet.fieldByName(QStringLiteral("NRO_LOTE")).asInteger());
@@ -300,8 +304,11 @@ void TQRP_Propostas::createBands()
     ReportBand& objeto = dados.addChild(QStringLiteral("CHB_Objeto"), 5.3);
     CHB_Objeto = &objeto;
     label(objeto, QStringLiteral("QRL_Objeto"), {1.3, 0.5, 10.6, 4.2}, QStringLiteral("Objeto:"), Left, Arial9);
+    // An object too long to repeat on every page would leave no room for the items: it is printed
+    // whole from the first page on, and the later pages show its first line.
     field(objeto, QStringLiteral("QRT_DES_Objeto"), {12.7, 0.5, 182.0, 4.2}, QStringLiteral("DES_OBJETO"), Left, Arial9)
-        .setStretches(true);
+        .setStretches(true)
+        .setShortenedMark(QStringLiteral(" … (texto completo na página %1)"));
 
     ReportBand& colunas = createBand(ReportBand::Kind::ColumnHeader, QStringLiteral("CHB_Propostas"), 15.6);
     CHB_Propostas = &colunas;
@@ -406,12 +413,14 @@ void TQRP_Propostas::createBands()
 
 void TQRP_Propostas::createReportDataSet()
 {
-    if (CDS_Relatorio->isActive()) {
-        CDS_Relatorio->close();
-    }
-    CDS_Relatorio->createDataSet();
-    for (const char* name : {"DAT_ENTREGA", "DAT_ABERTURADOC", "DAT_ABERTURAPROP"}) {
-        CDS_Relatorio->fieldByName(QLatin1String(name)).setDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));
+    for (ClientDataSet* dataSet : {CDS_Relatorio, CDS_Cabecalho}) {
+        if (dataSet->isActive()) {
+            dataSet->close();
+        }
+        dataSet->createDataSet();
+        for (const char* name : {"DAT_ENTREGA", "DAT_ABERTURADOC", "DAT_ABERTURAPROP"}) {
+            dataSet->fieldByName(QLatin1String(name)).setDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));
+        }
     }
 }
 
@@ -428,10 +437,17 @@ void TQRP_Propostas::loadProcess(ClientDataSet& processo, const ProposalReportHe
 
     createReportDataSet();
     ProcessScan scan(processo);
+    // The headers of a report with no proposal still show the process and the supplier: they are
+    // the same on every record, so the first one is copied for them.
+    if (!processo.eof()) {
+        CDS_Cabecalho->append();
+        copyRecord(processo, header, *CDS_Cabecalho);
+        CDS_Cabecalho->post();
+    }
     while (!processo.eof()) {
         if (processo.fieldByName(QStringLiteral("QTD_PROPOSTA")).asFloat() > 0) {
             CDS_Relatorio->append();
-            copyRecord(processo, header);
+            copyRecord(processo, header, *CDS_Relatorio);
             CDS_Relatorio->post();
         }
         processo.next();
@@ -440,11 +456,11 @@ void TQRP_Propostas::loadProcess(ClientDataSet& processo, const ProposalReportHe
     CHB_DadosProcesso->setEnabled(header.finalidade == 1);
 }
 
-void TQRP_Propostas::copyRecord(ClientDataSet& processo, const ProposalReportHeader& header)
+void TQRP_Propostas::copyRecord(ClientDataSet& processo, const ProposalReportHeader& header, ClientDataSet& report)
 {
     const bool cotacao = header.finalidade == 0;
     for (const CopyRule& rule : CopyRules) {
-        Field& target = CDS_Relatorio->fieldByName(QLatin1String(rule.target));
+        Field& target = report.fieldByName(QLatin1String(rule.target));
         if (rule.as == CopyAs::Caption) {
             setText(target, captionFor(target.fieldName(), header).trimmed());
             continue;

@@ -29,10 +29,13 @@ public:
     // Runs the report (QuickRepBeforePrint first) and returns its pages.
     ReportDocument prepare();
 
-    // Creates CDS_Relatorio empty with its fields; closes it first if it is open.
+    // Creates CDS_Relatorio and CDS_Cabecalho empty with their fields; closes them first if open.
     void createReportDataSet();
 
     ClientDataSet* CDS_Relatorio;
+    // The process and supplier of the report, from the first record of the process, whatever the
+    // proposals: what the headers show when CDS_Relatorio has no item.
+    ClientDataSet* CDS_Cabecalho;
 
     ReportBand* PHB_Propostas;
     ReportBand* CHB_DadosProcesso;
@@ -53,7 +56,7 @@ public:
 
 private:
     void createBands();
-    void copyRecord(ClientDataSet& processo, const ProposalReportHeader& header);
+    void copyRecord(ClientDataSet& processo, const ProposalReportHeader& header, ClientDataSet& report);
 
     void QuickRepBeforePrint();
     void DTB_PropostasBeforePrint(ReportBand& sender, bool& printBand);

@@ -11,6 +11,7 @@
 #include "platform/Application.h"
 #include "platform/DBGrid.h"
 #include "platform/MaskedEdit.h"
+#include "report/ReportPreview.h"
 #include "support/FullDisk.h"
 
 #include <QComboBox>
@@ -82,6 +83,7 @@ private slots:
     void incompleteLotsRefuseTheClosing();
     void reopenedCnpfProposalFileIsWrittenBack();
     void reopenedProposalWithIncompleteLot();
+    void reportOfAFileWithoutProposalsHasItsHeader();
     void unusableFileChangesNothing_data();
     void unusableFileChangesNothing();
     void secondOpeningLeavesNothingOfTheFirst();
@@ -763,6 +765,50 @@ void TestVELQPropostas::reopenedProposalWithIncompleteLot()
                            Adv + lotesIncompletos(QStringLiteral("0002-"), false)}));
     QVERIFY(antes.open(QIODevice::ReadOnly));
     QCOMPARE(antes.readAll(), bytes);
+}
+
+void TestVELQPropostas::reportOfAFileWithoutProposalsHasItsHeader()
+{
+    // A proposal file whose items keep their totals but have no proposed quantity: the button
+    // follows the running total, while the report lists only items with a quantity.
+    ClientDataSet dados;
+    dados.loadFromFile(QStringLiteral(TEST_FIXTURES_DIR "/propostas/CP_000124_2026_52998224725.PRO"));
+    for (dados.first(); !dados.eof(); dados.next()) {
+        dados.edit();
+        dados.fieldByName(QStringLiteral("QTD_PROPOSTA")).clear();
+        dados.post();
+    }
+    const QString arquivo = QDir(m_pasta->path()).filePath(QStringLiteral("CP_000124_2026_52998224725.PRO"));
+    dados.saveToFile(arquivo);
+
+    escolhe(controle<QComboBox>("CMB_Finalidade"), 0);
+    abre(botao("BBT_Proposta"), arquivo);
+    QVERIFY(botao("BBT_Relatorio")->isEnabled());
+    ReportDocument relatorio;
+    m_respostas->expect([&](QWidget* janela) {
+        if (const auto* previa = m_janela->findChild<ReportPreview*>())
+            relatorio = previa->document();
+        ModalResponder::closeWindow()(janela);
+    });
+    clica(botao("BBT_Relatorio"));
+    QVERIFY(!m_respostas->pending());
+
+    QCOMPARE(relatorio.pageCount(), 1);
+    const ReportPage& pagina = relatorio.pages.front();
+    QVERIFY(pagina.itemsNamed(QStringLiteral("QRT_NRO_Item")).empty());
+    QCOMPARE(pagina.findItem(QStringLiteral("QRL_ValorTotalProposta"))->text(), QStringLiteral("0,00"));
+    // The headers show the file's process and supplier, as the window does.
+    QCOMPARE(pagina.findItem(QStringLiteral("QRT_DES_TipoEntidade"))->text(),
+             rotulo("LBL_NomeEntidade")->text().trimmed());
+    QCOMPARE(pagina.findItem(QStringLiteral("QRT_NRO_CGC"))->text(), QStringLiteral("46.523.015/0001-35"));
+    QCOMPARE(pagina.findItem(QStringLiteral("QRE_NRO_Processo"))->text(), QStringLiteral("000124 / 2026"));
+    QCOMPARE(pagina.findItem(QStringLiteral("QRT_DAT_Processo"))->text(), QStringLiteral("10/02/2026"));
+    QCOMPARE(pagina.findItem(QStringLiteral("QRT_DES_TipoApuracao"))->text(), QStringLiteral("POR ITEM"));
+    QVERIFY(
+        pagina.findItem(QStringLiteral("QRT_DES_Objeto"))->text().startsWith(QStringLiteral("Aquisição de material")));
+    QCOMPARE(pagina.findItem(QStringLiteral("QRT_COD_Fornecedor"))->text(), QStringLiteral("52998224725"));
+    QCOMPARE(pagina.findItem(QStringLiteral("QRT_DES_Fornecedor"))->text(),
+             controle<QLineEdit>("EDT_NomeFornecedor")->text());
 }
 
 void TestVELQPropostas::unusableFileChangesNothing_data()

@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -508,6 +510,26 @@ void TestVelqPacote::relatorioWritesPdf()
     QCOMPARE(run.status, 0);
     QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
     QVERIFY(readAll(pdf).startsWith("%PDF"));
+
+    // A file without proposals still gives its report, headed by the file's process, with a warning.
+    const QString semPropostas = m_dir.filePath(QStringLiteral("sem_propostas.pdf"));
+    run = runTool(
+        {QStringLiteral("relatorio"), path(QStringLiteral("@fixtures/processos/PL_000045_2026.KRD")), semPropostas});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err,
+             QStringLiteral("velq-pacote: aviso: nenhum item do arquivo PL_000045_2026.KRD tem proposta; o "
+                            "relatório traz só o cabeçalho e o total 0,00.\n"));
+    QVERIFY(readAll(semPropostas).startsWith("%PDF"));
+    if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {semPropostas, QStringLiteral("-")});
+        QVERIFY(pdftotext.waitForFinished(60000));
+        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+        for (const char* expected : {"PREFEITURA MUNICIPAL DE SANTA RITA DO SAPUCAÍ", "46.523.015/0001-35",
+                                     "000045 / 2026", "PREGÃO PRESENCIAL", "Registro de preços", "0,00"}) {
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+        }
+    }
 
     run = runTool({QStringLiteral("relatorio"), path(QStringLiteral("@fixtures/invalidos/PL_000049_2026.KRD")),
                    m_dir.filePath(QStringLiteral("outro.pdf"))});

@@ -111,4 +111,14 @@ std::unique_ptr<ClientDataSet> make(Purpose purpose, const QString& tipoApuracao
     return dataSet;
 }
 
+void setObject(ClientDataSet& dataSet, const QString& objeto)
+{
+    for (dataSet.first(); !dataSet.eof(); dataSet.next()) {
+        dataSet.edit();
+        dataSet.fieldByName(QStringLiteral("DES_OBJETO")).setAsString(objeto);
+        dataSet.post();
+    }
+    dataSet.first();
+}
+
 } // namespace ProcessFixture

@@ -37,6 +37,9 @@ enum class Purpose
 // recording computes it; open and on its first record.
 std::unique_ptr<ClientDataSet> make(Purpose purpose, const QString& tipoApuracao, const QList<Item>& items);
 
+// Puts objeto into DES_OBJETO of every record; the dataset ends on its first record.
+void setObject(ClientDataSet& dataSet, const QString& objeto);
+
 inline const QDateTime RunDateTime {QDate(2026, 12, 17), QTime(14, 5, 9)};
 
 } // namespace ProcessFixture

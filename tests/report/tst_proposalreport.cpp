@@ -96,6 +96,28 @@ QList<Item> twoLots()
             ProcessFixture::item(2, 4, 4, 0.25)};
 }
 
+// An object of numbered clauses, cut to about size characters.
+QString objectText(int size)
+{
+    QString text;
+    for (int i = 1; text.size() < size; ++i) {
+        text += QStringLiteral("Cláusula %1: aquisição de gêneros alimentícios, material de limpeza e de expediente "
+                               "para as escolas da rede municipal de ensino. ")
+                    .arg(i);
+    }
+    return text.left(size).trimmed();
+}
+
+// Three lots of eight items; item i proposes 2 at i,00: lot totals 72,00, 200,00 and 328,00.
+QList<Item> threeLots()
+{
+    QList<Item> items;
+    for (int i = 1; i <= 24; ++i) {
+        items.append(ProcessFixture::item(1 + (i - 1) / 8, i, 2, i));
+    }
+    return items;
+}
+
 QString pdfOf(const ReportDocument& document, const QTemporaryDir& dir)
 {
     const QString file = dir.filePath(QStringLiteral("relatorio.pdf"));
@@ -271,8 +293,23 @@ private slots:
         QCOMPARE(page.findItem("QRL_Titulo1")->text(), QStringLiteral("PROCESSO LICITATÓRIO"));
         QCOMPARE(page.findItem("QRL_ValorTotalProposta")->text(), QStringLiteral("0,00"));
         QCOMPARE(page.findItem("QRL_AssinaturaResponsavel")->text(), QStringLiteral("Assinatura do responsável:"));
-        // With no record there is nothing for the data elements to show.
-        QCOMPARE(page.findItem("QRE_NRO_Processo")->text(), QString());
+        // Without any proposal the headers still name the process and the supplier.
+        const QList<std::pair<const char*, QString>> header
+            = {{"QRT_DES_TipoEntidade", QStringLiteral("Prefeitura Municipal de Vale Verde")},
+               {"QRT_DES_Municipio", QStringLiteral("Vale Verde")},
+               {"QRT_NRO_CGC", QStringLiteral("12.345.678/0001-95")},
+               {"QRE_NRO_Processo", QStringLiteral("000045 / 2026")},
+               {"QRT_DAT_Processo", QStringLiteral("10/03/2026 14:30:00")},
+               {"QRT_DES_TipoApuracao", QStringLiteral("Menor preço por lote")},
+               {"QRT_DES_Modalidade", QStringLiteral("Pregão Presencial")},
+               {"QRT_SEQ_Modalidade", QStringLiteral("000007")},
+               {"QRT_DAT_Entrega", QStringLiteral("01/04/2026 09:00")},
+               {"QRT_DES_Objeto", QStringLiteral("Aquisição de material de expediente para as escolas municipais.")},
+               {"QRT_DES_Fornecedor", QStringLiteral("Papelaria Central Ltda")},
+               {"QRT_COD_Fornecedor", QStringLiteral("11222333000181")}};
+        for (const auto& [name, text] : header) {
+            QCOMPARE(page.findItem(name)->text(), text);
+        }
     }
 
     void positionsInMillimetres()
@@ -416,6 +453,177 @@ private slots:
         QCOMPARE(darkIn(QRectF(0, last.top + last.height + 1, 215.9, 279.4 - last.top - last.height - 2)), 0);
     }
 
+    void longObjectLosesNothing_data()
+    {
+        QTest::addColumn<int>("purpose");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("repeated"); // whole on every page, as any ordinary object
+        QTest::newRow("licitacao 2000") << int(Purpose::Licitacao) << 2000 << true;
+        QTest::newRow("licitacao 6000") << int(Purpose::Licitacao) << 6000 << false;
+        QTest::newRow("licitacao 7200") << int(Purpose::Licitacao) << 7200 << false;
+        QTest::newRow("licitacao 20000") << int(Purpose::Licitacao) << 20000 << false;
+        QTest::newRow("cotacao 7200") << int(Purpose::Cotacao) << 7200 << false;
+        QTest::newRow("cotacao 20000") << int(Purpose::Cotacao) << 20000 << false;
+    }
+
+    void longObjectLosesNothing()
+    {
+        QFETCH(int, purpose);
+        QFETCH(int, size);
+        QFETCH(bool, repeated);
+        const QString objeto = objectText(size);
+        const auto processo = ProcessFixture::make(
+            Purpose(purpose), purpose == int(Purpose::Cotacao) ? QStringLiteral("2") : QStringLiteral("4"),
+            threeLots());
+        ProcessFixture::setObject(*processo, objeto);
+        const ReportDocument document = runReport(*processo, purpose == int(Purpose::Cotacao) ? 0 : 1);
+
+        TextMeasure measure;
+        const QStringList whole = measure.wrap({QStringLiteral("Arial"), 9.0, false}, objeto, 182.0);
+        const QString mark = QStringLiteral(" … (texto completo na página 1)");
+        QStringList printedWhole;
+        int shortenedPages = 0;
+        for (const ReportPage& page : document.pages) {
+            const QString where = QStringLiteral("page %1").arg(page.number);
+            // Nothing is printed below the bottom margin.
+            for (const PlacedBand& band : page.bands) {
+                QVERIFY2(band.top + band.height <= PageBottom + 1e-6, qPrintable(where + ' ' + band.name));
+            }
+            for (const PageItem& item : page.items) {
+                QVERIFY2(item.rect.bottom() <= PageBottom + 1e-6, qPrintable(where + ' ' + item.name));
+            }
+            QCOMPARE(page.bands.front().name, QStringLiteral("PHB_Propostas"));
+            QCOMPARE(page.findItem("QRS_Pagina")->text(), QStringLiteral("Página: %1").arg(page.number));
+            // The column titles head every page that lists something, and no other.
+            const bool body = !page.bandsNamed("DTB_Propostas").empty() || !page.bandsNamed("SUB_Propostas").empty();
+            QCOMPARE(!page.bandsNamed("CHB_Propostas").empty(), body);
+
+            const auto objectBands = page.bandsNamed("CHB_Objeto");
+            QCOMPARE(objectBands.size(), size_t(1));
+            const QStringList lines = page.findItem("QRT_DES_Objeto")->lines;
+            if (repeated) {
+                QCOMPARE(lines, whole);
+            } else if (page.number == 1 || objectBands.front()->continued) {
+                printedWhole << lines;
+            } else {
+                // Later pages name the object in one line and say where it is whole.
+                ++shortenedPages;
+                QCOMPARE(lines.size(), 1);
+                QVERIFY2(lines.front().endsWith(mark), qPrintable(lines.front()));
+                QVERIFY(whole.front().startsWith(lines.front().chopped(mark.size())));
+                QVERIFY(near(objectBands.front()->height, 5.3));
+            }
+        }
+        if (!repeated) {
+            QCOMPARE(printedWhole, whole);
+            QVERIFY(shortenedPages > 0);
+        }
+
+        QStringList numbers;
+        for (int i = 1; i <= 24; ++i) {
+            numbers << QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'));
+        }
+        QCOMPARE(texts(document, "QRT_NRO_Item"), numbers);
+        QCOMPARE(texts(document, "QRL_ValorTotalLote"), QStringList({"72,00", "200,00", "328,00"}));
+        QCOMPARE(texts(document, "QRL_ValorTotalProposta"), QStringList({"600,00"}));
+
+        if (!PdfText::available()) {
+            return;
+        }
+        QTemporaryDir dir;
+        const QStringList pages = PdfText::pages(pdfOf(document, dir));
+        QCOMPARE(pages.size(), document.pageCount());
+        const QString text = PdfText::simplifiedLines(pages.join('\n'));
+        const QStringList pdfLines = text.split('\n');
+        for (int i = 1; i <= 24; ++i) {
+            const QString line = QStringLiteral("%1 %2 Caneta esferográfica azul 1.000,0000 2,0000 %3,0000 %4,00")
+                                     .arg(numbers.at(i - 1))
+                                     .arg(4000 + i, 6, 10, QLatin1Char('0'))
+                                     .arg(i)
+                                     .arg(2 * i);
+            QVERIFY2(pdfLines.contains(line), qPrintable(line));
+        }
+        for (const char* total : {"Total do Lote: 72,00", "Total do Lote: 200,00", "Total do Lote: 328,00",
+                                  "Total da Proposta: 600,00", "Assinatura do responsável:"}) {
+            QVERIFY2(pdfLines.contains(total), qPrintable(total));
+        }
+        // Every line of the object is printed.
+        for (const QString& line : whole) {
+            QVERIFY2(text.contains(line.simplified()), qPrintable(line));
+        }
+        QCOMPARE(text.contains(QStringLiteral("(texto completo na página 1)")), !repeated);
+    }
+
+    void longObjectWithoutProposals()
+    {
+        const auto processo = ProcessFixture::make(Purpose::Licitacao, QStringLiteral("4"),
+                                                   {ProcessFixture::item(1, 1), ProcessFixture::item(2, 2)});
+        const QString objeto = objectText(20000);
+        ProcessFixture::setObject(*processo, objeto);
+        const ReportDocument document = runReport(*processo, 1);
+
+        TextMeasure measure;
+        QStringList printed;
+        for (const ReportPage& page : document.pages) {
+            const PlacedBand& last = page.bands.back();
+            QVERIFY(last.top + last.height <= PageBottom + 1e-6);
+            QCOMPARE(page.findItem("QRE_NRO_Processo")->text(), QStringLiteral("000045 / 2026"));
+            printed << page.findItem("QRT_DES_Objeto")->lines;
+        }
+        QVERIFY(document.pageCount() >= 3);
+        // The object whole once, then the column titles and the total on the page where it ends.
+        QCOMPARE(printed, measure.wrap({QStringLiteral("Arial"), 9.0, false}, objeto, 182.0));
+        QCOMPARE(bandCount(document, "CHB_Propostas"), 1);
+        QCOMPARE(document.pages.back().bandsNamed("CHB_Propostas").size(), size_t(1));
+        QCOMPARE(texts(document, "QRL_ValorTotalProposta"), QStringList({"0,00"}));
+    }
+
+    void blanksPrintedAsStored()
+    {
+        Item item = ProcessFixture::item(1, 1, 1, 1);
+        item.marca = QStringLiteral("  ACME  Indústria   Ltda");
+        item.descricao = QStringLiteral("Caneta   azul");
+        item.especificacao = QStringLiteral("   Recuo de três\r\nDuas  linhas");
+        const ReportDocument document = runReport(Purpose::Cotacao, QStringLiteral("1"), {item});
+        QCOMPARE(texts(document, "QRT_DES_Marca"), QStringList({item.marca}));
+        QCOMPARE(texts(document, "QRT_DES_Produto"), QStringList({item.descricao}));
+        QCOMPARE(texts(document, "QRT_DES_Especificacao"), QStringList({"   Recuo de três\nDuas  linhas"}));
+
+        if (!PdfText::available()) {
+            QSKIP("pdftotext is not installed");
+        }
+        // In the PDF each word stands as far from the column or the word before it as its blanks.
+        QTemporaryDir dir;
+        const QList<PdfText::Word> words = PdfText::words(pdfOf(document, dir));
+        // The first word so written, on the line of the word beside when one is given.
+        const auto word = [&](const QString& text, const PdfText::Word& beside = {}) {
+            for (const PdfText::Word& found : words) {
+                if (found.text == text && (beside.text.isEmpty() || qAbs(found.top - beside.top) < 1.0)) {
+                    return found;
+                }
+            }
+            return PdfText::Word {};
+        };
+        const PdfText::Word acme = word("ACME");
+        TextMeasure measure;
+        const auto blanks = [&](int count) {
+            return measure.width({QStringLiteral("Arial"), 8.0, false}, QString(count, ' ')) * 72.0 / 25.4;
+        };
+        const double column = (10.0 + 24.3) * 72.0 / 25.4;
+        const QList<std::tuple<double, double, const char*>> gaps
+            = {{acme.left - column, blanks(2), "ACME"},
+               {word("Indústria", acme).left - acme.right, blanks(2), "Indústria"},
+               {word("Ltda", acme).left - word("Indústria", acme).right, blanks(3), "Ltda"},
+               {word("Recuo").left - column, blanks(3), "Recuo"},
+               {word("azul").left - word("Caneta").right, blanks(3), "azul"},
+               {word("linhas").left - word("Duas").right, blanks(2), "linhas"}};
+        for (const auto& [gap, expected, name] : gaps) {
+            QVERIFY2(qAbs(gap - expected) < 0.6,
+                     qPrintable(
+                         QStringLiteral("%1: %2 pt, expected %3 pt").arg(QLatin1String(name)).arg(gap).arg(expected)));
+        }
+    }
+
     void processDataSetIsLeftAsItWas()
     {
         auto processo = ProcessFixture::make(Purpose::Cotacao, QStringLiteral("2"), twoLots());
@@ -457,9 +665,11 @@ private slots:
                                             << QStringList({"PROCESSO LICITATÓRIO", "Total da Proposta: 129,30"})
                                             << QStringList({"Lote:", "Total do Lote:"});
         QTest::newRow("sem itens") << int(Purpose::Licitacao) << "4" << QList<Item> {ProcessFixture::item(1, 1)}
-                                   << QStringList({"PROCESSO LICITATÓRIO", "Entidade: Página: 1",
-                                                   "Modalidade: Sequencial:", "Total da Proposta: 0,00",
-                                                   "Assinatura do responsável:"})
+                                   << QStringList({"PROCESSO LICITATÓRIO",
+                                                   "Entidade: Prefeitura Municipal de Vale Verde Página: 1",
+                                                   "Modalidade: Pregão Presencial Sequencial: 000007",
+                                                   "Nome: Papelaria Central Ltda CNPJ: 11222333000181",
+                                                   "Total da Proposta: 0,00", "Assinatura do responsável:"})
                                    << QStringList({"Lote:", "Marca:"});
         QTest::newRow("preco zero") << int(Purpose::Cotacao) << "1"
                                     << QList<Item> {described(ProcessFixture::item(1, 9, 5, 0), "Borracha")}
@@ -526,17 +736,38 @@ private slots:
         }
     }
 
+    void fileHeaderAsTheWindowShowsIt_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("items");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("supplier");
+        QTest::newRow("propostas") << "propostas/PL_000045_2026_12123123000199.PRO" << 3 << "000045 / 2026"
+                                   << "12123123000199";
+        // A file without any proposal keeps its header.
+        QTest::newRow("processo sem propostas") << "processos/PL_000045_2026.KRD" << 0 << "000045 / 2026"
+                                                << "";
+    }
+
     void fileHeaderAsTheWindowShowsIt()
     {
+        QFETCH(QString, file);
+        QFETCH(int, items);
+        QFETCH(QString, number);
+        QFETCH(QString, supplier);
         ProposalFileReport report;
         ReportDocument document;
-        QVERIFY2(
-            report.layout(QStringLiteral(TEST_FIXTURES_DIR "/propostas/PL_000045_2026_12123123000199.PRO"), document),
-            qPrintable(report.errorString()));
+        QVERIFY2(report.layout(QStringLiteral(TEST_FIXTURES_DIR "/") + file, document),
+                 qPrintable(report.errorString()));
+        QCOMPARE(report.itemCount(), items);
         const ReportPage& page = document.pages.front();
+        QCOMPARE(page.findItem("QRT_DES_TipoEntidade")->text(),
+                 QStringLiteral("PREFEITURA MUNICIPAL DE SANTA RITA DO SAPUCAÍ"));
         QCOMPARE(page.findItem("QRT_NRO_CGC")->text(), QStringLiteral("46.523.015/0001-35"));
-        QCOMPARE(page.findItem("QRE_NRO_Processo")->text(), QStringLiteral("000045 / 2026"));
-        QCOMPARE(page.findItem("QRT_COD_Fornecedor")->text(), QStringLiteral("12123123000199"));
+        QCOMPARE(page.findItem("QRE_NRO_Processo")->text(), number);
+        QCOMPARE(page.findItem("QRT_DES_Modalidade")->text(), QStringLiteral("PREGÃO PRESENCIAL"));
+        QVERIFY(page.findItem("QRT_DES_Objeto")->text().startsWith(QStringLiteral("Registro de preços")));
+        QCOMPARE(page.findItem("QRT_COD_Fornecedor")->text(), supplier);
         QCOMPARE(page.bandsNamed("CHB_DadosProcesso").size(), size_t(1));
     }
 

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 
 constexpr double PageBottom = 279.4 - 10.0;
@@ -223,6 +225,34 @@ private slots:
         QCOMPARE(document.pages.at(1).bandsNamed("DT").at(0)->top, 45.0);
     }
 
+    void bandWhoseMarginDoesNotFitIsSplit()
+    {
+        // The first detail of a page, its lines filling the 224.4 mm under the headers but for
+        // the 5 mm the band keeps below its text: it is split rather than printed past the margin.
+        TextMeasure measure;
+        const double lineHeight = measure.lineHeight(ReportFont {QStringLiteral("Arial"), 8.0, false});
+        const int count = static_cast<int>(std::floor((224.4 - 1.0) / lineHeight));
+        QVERIFY(1.0 + count * lineHeight + 5.0 > 224.4);
+        QStringList paragraphs;
+        for (int i = 1; i <= count; ++i) {
+            paragraphs << QStringLiteral("Linha %1").arg(i);
+        }
+        TestReport report({{1, paragraphs.join("\r\n")}});
+        report.band(ReportBand::Kind::GroupHeader)->setEnabled(false);
+        const ReportDocument document = ReportLayout(&measure).layout(report);
+
+        QStringList printed;
+        for (const ReportPage& page : document.pages) {
+            QVERIFY(bottomOf(page) <= PageBottom + 1e-9);
+            for (const PageItem* item : page.itemsNamed("Texto")) {
+                printed << item->lines;
+            }
+        }
+        QCOMPARE(printed, paragraphs);
+        QCOMPARE(document.pages.at(1).bandsNamed("DT").size(), size_t(1));
+        QVERIFY(document.pages.at(1).bandsNamed("DT").front()->continued);
+    }
+
     void beforePrintCanLeaveABandOut()
     {
         TestReport report(records(2, 3));
@@ -281,6 +311,12 @@ private slots:
         QTest::newRow("empty line kept") << "um\r\n\r\ndois" << 100.0 << QStringList({"um", "", "dois"});
         QTest::newRow("long word cut") << "mmmmmmmmmmmm" << 10.0 << QStringList({"mmmm", "mmmm", "mmmm"});
         QTest::newRow("empty") << "" << 100.0 << QStringList();
+        // Blanks stay as stored, except where a line breaks.
+        QTest::newRow("leading blanks") << "  Caneta" << 100.0 << QStringList({"  Caneta"});
+        QTest::newRow("runs of blanks") << "a   b\r\n c" << 100.0 << QStringList({"a   b", " c"});
+        QTest::newRow("leading blanks wrapped") << "  aaaa bbbb cccc" << 14.0 << QStringList({"  aaaa", "bbbb cccc"});
+        QTest::newRow("blanks at a break") << "aaaa   bbbb cccc" << 14.0 << QStringList({"aaaa", "bbbb cccc"});
+        QTest::newRow("blank lines at the end") << "um\r\n   \r\n" << 100.0 << QStringList({"um"});
     }
 
     void wrapping()
