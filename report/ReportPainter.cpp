@@ -1,9 +1,10 @@
 #include "report/ReportPainter.h"
 
+#include "data/SaveFile.h"
+
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace {
 
@@ -112,25 +113,21 @@ bool ReportPainter::writePdf(const ReportDocument& document, QIODevice& device, 
 
 bool ReportPainter::writePdf(const ReportDocument& document, const QString& fileName, QString* errorString)
 {
-    QSaveFile file(fileName);
+    // Every write and the final rename checked: a failed PDF never replaces an existing one.
+    SaveFile file(fileName);
     const auto fail = [&](const QString& reason) {
         if (errorString) {
             *errorString = QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(fileName, reason);
         }
         return false;
     };
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.create()) {
         return fail(file.errorString());
     }
     QString reason;
     if (!writePdf(document, file, &reason)) {
-        file.cancelWriting();
+        file.cancel();
         return fail(reason);
-    }
-    if (file.error() != QFileDevice::NoError) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return fail(error);
     }
     if (!file.commit()) {
         return fail(file.errorString());

@@ -443,7 +443,19 @@ void TestVelqPacote::convertOnAFullDiskKeepsTarget()
     const QString alvo = disco.filePath(QStringLiteral("CP_000124_2026_52998224725.PRO"));
     QVERIFY(QFile::copy(path(QStringLiteral("@fixtures/propostas/CP_000124_2026_52998224725.PRO")), alvo));
     const QByteArray antes = readAll(alvo);
+    const QString pdf = disco.filePath(QStringLiteral("relatorio.pdf"));
+    {
+        QFile anterior(pdf);
+        QVERIFY(anterior.open(QIODevice::WriteOnly) && anterior.write("anterior") == 8);
+    }
     QVERIFY(disco.fill());
+
+    // The report's PDF is kept as it was too.
+    const Run relatorio = runTool(
+        {QStringLiteral("relatorio"), path(QStringLiteral("@fixtures/propostas/CP_000124_2026_52998224725.PRO")), pdf});
+    QCOMPARE(relatorio.status, 2);
+    QVERIFY2(relatorio.err.contains(QStringLiteral("não há espaço livre no disco")), qPrintable(relatorio.err));
+    QCOMPARE(readAll(pdf), QByteArray("anterior"));
 
     for (const QStringList& forma : {QStringList {}, QStringList {QStringLiteral("--xml")}}) {
         const Run run = runTool(QStringList {QStringLiteral("convert"),
@@ -454,7 +466,8 @@ void TestVelqPacote::convertOnAFullDiskKeepsTarget()
         QVERIFY2(run.err.contains(QStringLiteral("não há espaço livre no disco")), qPrintable(run.err));
         QCOMPARE(readAll(alvo), antes);
         QCOMPARE(QDir(disco.path()).entryList(QDir::Files | QDir::Hidden),
-                 (QStringList {QStringLiteral("CP_000124_2026_52998224725.PRO"), QStringLiteral("ENCHIMENTO")}));
+                 (QStringList {QStringLiteral("CP_000124_2026_52998224725.PRO"), QStringLiteral("ENCHIMENTO"),
+                               QStringLiteral("relatorio.pdf")}));
     }
 
     // With room again, the same command replaces the file.
