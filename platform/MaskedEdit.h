@@ -31,10 +31,6 @@ public:
     // Fills the input positions from text (literals included in text when "keep" is 1).
     void setMaskedText(const QString& text);
 
-    // Where typing goes on: the input position after the last typed character, the first input
-    // position when nothing is typed, the end of the mask when the last position is typed.
-    int typedEnd() const;
-
 protected:
     bool erasesOnKeyDown() const override { return !m_editMask.isEmpty(); }
 
@@ -51,6 +47,9 @@ private:
 
     // The characters of the input positions, untyped places as the blank.
     QString inputCharacters() const;
+    // Where typing goes on: the input position after the last typed character, the first input
+    // position when nothing is typed, the end of the mask when the last position is typed.
+    int typedEnd() const;
     // Brings a cursor that stands beyond the typed part back to typedEnd().
     void keepCursorOnTypedPart();
 

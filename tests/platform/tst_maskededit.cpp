@@ -170,21 +170,23 @@ void TestMaskedEdit::typingGoesOnWhereTheTypedPartEnds_data()
     QTest::addColumn<QString>("mask");
     QTest::addColumn<QString>("before"); // typed first, from the start
     QTest::addColumn<QString>("how"); // how the cursor got beyond the typed part
+    QTest::addColumn<int>("cursor"); // where it is put back
     QTest::addColumn<QString>("after"); // typed then
     QTest::addColumn<QString>("text");
 
     for (const char* how : {"click", "end", "focus"}) {
-        QTest::addRow("empty CNPJ, %s", how) << CnpjMask << "" << how << "11222333000181"
+        QTest::addRow("empty CNPJ, %s", how) << CnpjMask << "" << how << 0 << "11222333000181"
                                              << "11222333000181";
-        QTest::addRow("CNPJ typed in part, %s", how) << CnpjMask << "11222" << how << "333000181"
+        // "11.222.|   /    -  "
+        QTest::addRow("CNPJ typed in part, %s", how) << CnpjMask << "11222" << how << 7 << "333000181"
                                                      << "11222333000181";
-        QTest::addRow("CNPF typed up to a dot, %s", how) << CnpfMask << "529" << how << "98224725"
+        // "529.|   .   -  "
+        QTest::addRow("CNPF typed up to a dot, %s", how) << CnpfMask << "529" << how << 4 << "98224725"
                                                          << "52998224725";
     }
     QTest::newRow("time, click") << "99:99;1; "
                                  << "08"
-                                 << "click"
-                                 << "30"
+                                 << "click" << 3 << "30"
                                  << "08:30";
 }
 
@@ -193,6 +195,7 @@ void TestMaskedEdit::typingGoesOnWhereTheTypedPartEnds()
     QFETCH(QString, mask);
     QFETCH(QString, before);
     QFETCH(QString, how);
+    QFETCH(int, cursor);
     QFETCH(QString, after);
     QFETCH(QString, text);
 
@@ -201,7 +204,6 @@ void TestMaskedEdit::typingGoesOnWhereTheTypedPartEnds()
     m_edit->setEditMask(mask);
     m_edit->setCursorPosition(0);
     QTest::keyClicks(m_edit, before);
-    const int typedEnd = m_edit->typedEnd();
 
     if (how == QLatin1String("click")) {
         // Right of the typed part, near the field's right edge.
@@ -217,7 +219,7 @@ void TestMaskedEdit::typingGoesOnWhereTheTypedPartEnds()
         QTRY_VERIFY(m_edit->hasFocus());
     }
     if (how != QLatin1String("end"))
-        QCOMPARE(m_edit->cursorPosition(), typedEnd);
+        QCOMPARE(m_edit->cursorPosition(), cursor);
 
     QTest::keyClicks(m_edit, after);
     QCOMPARE(m_edit->maskedText(), text);
