@@ -143,6 +143,7 @@ private slots:
     void numberTypedAfterAWarningOrAClickIsKept();
     void disabledButtonsGreyTheirIcons();
     void completionListClosesWithTheDialog();
+    void openDialogListsInPortuguese();
     void pastedTabsAndLineBreaksSeparateWords();
 
 private:
@@ -1481,6 +1482,9 @@ void TestVELQPropostas::completionListClosesWithTheDialog()
         QTest::keyClicks(nome, processo.right(5));
         QWidget* teclado = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : nome;
         QTest::keyClick(teclado, Qt::Key_Return);
+        // A dialog that did not take the name is closed, so that the test goes on to fail.
+        if (!QTest::qWaitFor([&] { return !janela->isVisible(); }, 2000))
+            janela->close();
     });
     clica(botao("BBT_Arquivo"));
     QCOMPARE(m_respostas->takeLog(), QStringList {Dialogo + "Cotação de Preços (CP_*.KRD)"});
@@ -1489,6 +1493,58 @@ void TestVELQPropostas::completionListClosesWithTheDialog()
     QVERIFY(lista);
     QVERIFY(!lista->isVisible());
     QCOMPARE(QApplication::activePopupWidget(), nullptr);
+}
+
+void TestVELQPropostas::openDialogListsInPortuguese()
+{
+    QVERIFY(QDir(m_pasta->path()).mkdir(QStringLiteral("Anteriores")));
+    const QString processo = ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/CP_000124_2026.KRD"));
+    QFile arquivo(processo);
+    QVERIFY(arquivo.open(QIODevice::ReadWrite));
+    QVERIFY(arquivo.setFileTime(QDateTime(QDate(2026, 2, 16), QTime(9, 5)), QFileDevice::FileModificationTime));
+    arquivo.close();
+    escolhe(controle<QComboBox>("CMB_Finalidade"), 0);
+    confirmaFornecedor(1, CnpjValido, NomeFornecedor);
+
+    // The detail view of the folder, as the user reads it: name, size, kind, date.
+    QStringList linhas;
+    m_respostas->expect([&](QWidget* janela) {
+        auto* dialogo = qobject_cast<QFileDialog*>(janela);
+        auto* vista = janela->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+        if (dialogo && vista) {
+            dialogo->setDirectory(m_pasta->path());
+            const QAbstractItemModel* modelo = vista->model();
+            auto linha = [&](int row) {
+                QStringList celulas;
+                for (int coluna = 0; coluna < 4; ++coluna)
+                    celulas << modelo->index(row, coluna, vista->rootIndex()).data().toString();
+                return celulas.join(QStringLiteral(" | "));
+            };
+            if (QTest::qWaitFor(
+                    [&] {
+                        return modelo->rowCount(vista->rootIndex()) == 2 && !linha(0).endsWith(QLatin1String("| "))
+                            && !linha(1).endsWith(QLatin1String("| "));
+                    },
+                    5000)) {
+                for (int row = 0; row < 2; ++row)
+                    linhas << linha(row);
+            }
+        }
+        QTest::keyClick(janela, Qt::Key_Escape);
+    });
+    clica(botao("BBT_Arquivo"));
+    m_respostas->takeLog();
+    linhas.sort();
+    QCOMPARE(linhas.size(), 2);
+    QVERIFY2(QRegularExpression(QStringLiteral("^Anteriores \\|  \\| Pasta \\| \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$"))
+                 .match(linhas.at(0))
+                 .hasMatch(),
+             qPrintable(linhas.at(0)));
+    QVERIFY2(QRegularExpression(QStringLiteral("^CP_000124_2026\\.KRD \\| \\d+(,\\d)? (bytes|kB) \\| Arquivo KRD \\| "
+                                               "16/02/2026 09:05$"))
+                 .match(linhas.at(1))
+                 .hasMatch(),
+             qPrintable(linhas.at(1)));
 }
 
 void TestVELQPropostas::pastedTabsAndLineBreaksSeparateWords()
