@@ -4,8 +4,10 @@
 #include <QCompleter>
 #include <QDateTime>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QTreeView>
 
 namespace {
 
@@ -68,6 +70,13 @@ OpenFileDialog::OpenFileDialog(QWidget* parent)
     setFileMode(QFileDialog::ExistingFile);
     setAcceptMode(QFileDialog::AcceptOpen);
     setProxyModel(new PortugueseEntries(this));
+    // Wide enough for "Arquivo KRD" and a whole date with its time.
+    if (auto* details = findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        const QFontMetrics metrics = details->fontMetrics();
+        details->header()->resizeSection(ColumnType, metrics.horizontalAdvance(QStringLiteral("Arquivo KRD")) + 16);
+        details->header()->resizeSection(ColumnDate,
+                                         metrics.horizontalAdvance(QStringLiteral("00/00/0000 00:00")) + 16);
+    }
 }
 
 void OpenFileDialog::done(int result)
