@@ -2,8 +2,9 @@
 
 #include <QValidator>
 
-// Keeps an edit to the characters that the proposal file's code page (Windows-1252) can store;
-// the others, typed or pasted, are dropped.
+// Keeps an edit to the characters that the proposal file's code page (Windows-1252) can store:
+// a pasted tab or line break becomes a blank, so that two words stay apart; the other characters
+// it cannot store, typed or pasted, are dropped.
 class Cp1252Validator : public QValidator
 {
     Q_OBJECT

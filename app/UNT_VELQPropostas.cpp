@@ -11,13 +11,17 @@
 #include "platform/CheckDigits.h"
 #include "platform/DBGrid.h"
 #include "platform/FocusEvents.h"
+#include "platform/OpenFileDialog.h"
 #include "platform/Trim.h"
 #include "report/ProposalReportPreview.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QImage>
+#include <QPixmap>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStyle>
 
@@ -28,7 +32,7 @@ TFRM_VELQPropostas::TFRM_VELQPropostas(QWidget* parent)
     , DST_Processo(nullptr)
     , CDS_Lote(new ClientDataSet(this))
     , DST_Lote(nullptr)
-    , OPG_Arquivo(new QFileDialog(this))
+    , OPG_Arquivo(new OpenFileDialog(this))
 {
     ui->setupUi(this);
 
@@ -86,6 +90,28 @@ TFRM_VELQPropostas::~TFRM_VELQPropostas() = default;
 
 namespace {
 
+// The icon as a disabled button shows it: grey and faded. The style's own disabled form keeps a
+// black drawing almost black, so a disabled "Relatorio" would look usable beside the others.
+QIcon comFormaDesabilitada(const QIcon& icone)
+{
+    QIcon resultado;
+    for (const QSize& tamanho : icone.availableSizes()) {
+        const QPixmap normal = icone.pixmap(tamanho);
+        resultado.addPixmap(normal, QIcon::Normal);
+        QImage cinza = normal.toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < cinza.height(); ++y) {
+            auto* linha = reinterpret_cast<QRgb*>(cinza.scanLine(y));
+            for (int x = 0; x < cinza.width(); ++x) {
+                // Grey of the same brightness, brought two thirds of the way towards white.
+                const int claro = 255 - (255 - qGray(linha[x])) / 3;
+                linha[x] = qRgba(claro, claro, claro, qAlpha(linha[x]) * 2 / 3);
+            }
+        }
+        resultado.addPixmap(QPixmap::fromImage(cinza), QIcon::Disabled);
+    }
+    return resultado;
+}
+
 // The window's boxes are fixed in pixels, so its fonts are too (8 points were 11 pixels, 9 were 12),
 // whatever the screen's resolution setting.
 void fontesEmPixels(QWidget* janela)
@@ -109,14 +135,15 @@ void TFRM_VELQPropostas::ajustaAparencia()
     for (QLabel* rotulo : {ui->LBL_Entidade, ui->LBL_Municipio, ui->LBL_CNPJ})
         rotulo->adjustSize();
 
+    // Every button greys its icon out the same way when it is disabled.
     const QStyle* estilo = style();
-    ui->BBT_GravarFornecedor->setIcon(estilo->standardIcon(QStyle::SP_DialogOkButton));
-    ui->BBT_Gravar->setIcon(estilo->standardIcon(QStyle::SP_DialogApplyButton));
-    ui->BBT_Limpar->setIcon(estilo->standardIcon(QStyle::SP_DialogResetButton));
-    ui->BBT_Arquivo->setIcon(estilo->standardIcon(QStyle::SP_DialogOpenButton));
-    ui->BBT_Proposta->setIcon(estilo->standardIcon(QStyle::SP_DirOpenIcon));
-    ui->BBT_Relatorio->setIcon(estilo->standardIcon(QStyle::SP_FileDialogDetailedView));
-    ui->BBT_Encerrar->setIcon(estilo->standardIcon(QStyle::SP_DialogSaveButton));
+    ui->BBT_GravarFornecedor->setIcon(comFormaDesabilitada(estilo->standardIcon(QStyle::SP_DialogOkButton)));
+    ui->BBT_Gravar->setIcon(comFormaDesabilitada(estilo->standardIcon(QStyle::SP_DialogApplyButton)));
+    ui->BBT_Limpar->setIcon(comFormaDesabilitada(estilo->standardIcon(QStyle::SP_DialogResetButton)));
+    ui->BBT_Arquivo->setIcon(comFormaDesabilitada(estilo->standardIcon(QStyle::SP_DialogOpenButton)));
+    ui->BBT_Proposta->setIcon(comFormaDesabilitada(estilo->standardIcon(QStyle::SP_DirOpenIcon)));
+    ui->BBT_Relatorio->setIcon(comFormaDesabilitada(estilo->standardIcon(QStyle::SP_FileDialogDetailedView)));
+    ui->BBT_Encerrar->setIcon(comFormaDesabilitada(estilo->standardIcon(QStyle::SP_DialogSaveButton)));
     ui->SPB_Tutorial->setIcon(estilo->standardIcon(QStyle::SP_DialogHelpButton));
 
     // The rich edits take the background of their panel, as read-only texts on the form.
@@ -147,6 +174,10 @@ void TFRM_VELQPropostas::conectaEventos()
     connect(ui->BBT_Gravar, &QPushButton::clicked, this, Application::guarded([this] { BBT_GravarClick(); }));
     connect(ui->BBT_Relatorio, &QPushButton::clicked, this, Application::guarded([this] { BBT_RelatorioClick(); }));
     connect(ui->SPB_Tutorial, &QToolButton::clicked, this, Application::guarded([this] { SPB_TutorialClick(); }));
+    // The button's caption names the key: F1 opens the tutorial from any control of the window.
+    auto* teclaTutorial = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    teclaTutorial->setContext(Qt::WindowShortcut);
+    connect(teclaTutorial, &QShortcut::activated, this, Application::guarded([this] { SPB_TutorialClick(); }));
     connect(ui->DBG_Lote, &DBGrid::drawColumnCell, this,
             [this](const DBGrid::DrawCell& celula) { DBG_LoteDrawColumnCell(celula); });
     connect(ui->DBG_Lote, &DBGrid::entered, this, Application::guarded([this] { DBG_LoteEnter(); }));

@@ -21,6 +21,8 @@ namespace {
 constexpr int TextMargin = 2;
 // Width of a column whose field is unknown.
 constexpr int FallbackColumnWidth = 64;
+// Width of the frame that marks the grid with the keyboard focus.
+constexpr int FocusFrameWidth = 2;
 
 // The title row, as high as a title line needs and no higher, so that a short grid shows as many records as
 // its height allows.
@@ -221,8 +223,31 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
+void DBGrid::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(viewport());
+    const QRect area = viewport()->rect();
+    const QBrush brush = palette().brush(QPalette::Active, QPalette::Highlight);
+    painter.fillRect(QRect(area.left(), area.top(), area.width(), FocusFrameWidth), brush);
+    painter.fillRect(QRect(area.left(), area.bottom() - FocusFrameWidth + 1, area.width(), FocusFrameWidth), brush);
+    painter.fillRect(QRect(area.left(), area.top(), FocusFrameWidth, area.height()), brush);
+    painter.fillRect(QRect(area.right() - FocusFrameWidth + 1, area.top(), FocusFrameWidth, area.height()), brush);
+}
+
+void DBGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    // Scrolling moves the painted rows, the focus frame with them: it is painted again in place.
+    if (hasFocus())
+        viewport()->update();
+}
+
 void DBGrid::focusInEvent(QFocusEvent* event)
 {
+    viewport()->update();
     QTableView::focusInEvent(event);
     // Coming back from a dialog or popup is no entering; but if the focus was given to the grid while the window
     // was inactive, this is the first the grid hears of it.
@@ -232,6 +257,7 @@ void DBGrid::focusInEvent(QFocusEvent* event)
 
 void DBGrid::focusOutEvent(QFocusEvent* event)
 {
+    viewport()->update();
     QTableView::focusOutEvent(event);
     if (m_entered && !FocusEvents::isWindowReason(event->reason()))
         setEntered(false);

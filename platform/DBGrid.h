@@ -23,6 +23,8 @@ class QPainter;
 // An exception from a handler (keyDown, entered, exited, or the dataset's afterScroll run by a move in the grid)
 // is shown by the standard exception display at the grid's boundary; a key whose handler failed is not acted on.
 // One from drawColumnCell is only logged: the cell keeps its default drawing.
+// The grid that has the keyboard focus shows it with a frame in the highlight colour around its rows, since the
+// current row is highlighted whether the grid has the focus or not.
 class DBGrid : public QTableView
 {
     Q_OBJECT
@@ -63,6 +65,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -1,5 +1,8 @@
 #include "platform/MaskedEdit.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+
 namespace {
 
 // Splits at the ';' that are not escaped by '\'.
@@ -30,6 +33,59 @@ bool isQtMaskSpecial(QChar c)
 MaskedEdit::MaskedEdit(QWidget* parent)
     : EditControl(parent)
 {
+    // A key the mask cannot take is refused aloud, as a masked edit always did.
+    connect(this, &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
+}
+
+int MaskedEdit::typedEnd() const
+{
+    if (m_editMask.isEmpty())
+        return int(text().size());
+    const QString shown = displayText();
+    qsizetype end = -1;
+    for (qsizetype i = 0; i < m_positions.size() && i < shown.size(); ++i) {
+        if (m_positions.at(i).input && shown.at(i) != m_blank)
+            end = i;
+    }
+    for (qsizetype i = end + 1; i < m_positions.size(); ++i) {
+        if (m_positions.at(i).input)
+            return int(i);
+    }
+    return end < 0 ? 0 : int(m_positions.size());
+}
+
+void MaskedEdit::keepCursorOnTypedPart()
+{
+    if (m_editMask.isEmpty() || hasSelectedText())
+        return;
+    const int end = typedEnd();
+    if (cursorPosition() > end)
+        setCursorPosition(end);
+}
+
+void MaskedEdit::keyPressEvent(QKeyEvent* event)
+{
+    // A character typed beyond the typed part would have no place there, or leave a gap of
+    // blanks in the number: it goes on where the typing stopped.
+    const QChar typed = typedCharacter(event);
+    if (!typed.isNull() && typed.unicode() >= 32 && !isReadOnly())
+        keepCursorOnTypedPart();
+    EditControl::keyPressEvent(event);
+}
+
+void MaskedEdit::focusInEvent(QFocusEvent* event)
+{
+    EditControl::focusInEvent(event);
+    // The focus given back after a message finds the cursor where the field was left, often at
+    // its far end.
+    keepCursorOnTypedPart();
+}
+
+void MaskedEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    EditControl::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        keepCursorOnTypedPart();
 }
 
 void MaskedEdit::setEditMask(const QString& mask)

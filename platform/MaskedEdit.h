@@ -9,6 +9,10 @@
 // sign, 'L'/'l' letter, 'A'/'a' letter or digit, 'C'/'c' any character (upper case required),
 // '>' '<' '<>' case, '\' literal, '_' blank, anything else literal. "keep" 0 leaves the literals
 // out of maskedText(); the blank is shown in places not typed. Without a mask it is a plain edit.
+// The cursor never waits beyond the typed part: a click right of it, or the focus coming back
+// with the cursor there, puts it just after the last typed character (the first position of an
+// empty field), and a character typed from there goes to that place. A character the mask
+// cannot take (a letter in a digit place, a digit into a full field) sounds the bell.
 class MaskedEdit : public EditControl
 {
     Q_OBJECT
@@ -30,6 +34,10 @@ public:
 protected:
     bool erasesOnKeyDown() const override { return !m_editMask.isEmpty(); }
 
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
 private:
     struct Position
     {
@@ -39,6 +47,11 @@ private:
 
     // The characters of the input positions, untyped places as the blank.
     QString inputCharacters() const;
+    // Where typing goes on: the input position after the last typed character, the first input
+    // position when nothing is typed, the end of the mask when the last position is typed.
+    int typedEnd() const;
+    // Brings a cursor that stands beyond the typed part back to typedEnd().
+    void keepCursorOnTypedPart();
 
     QString m_editMask;
     QList<Position> m_positions;

@@ -11,14 +11,22 @@
 #include "platform/Application.h"
 #include "platform/DBGrid.h"
 #include "platform/MaskedEdit.h"
+#include "report/ReportBand.h"
+#include "report/ReportElement.h"
 #include "report/ReportPreview.h"
+#include "report/UNT_QRP_Propostas.h"
 #include "support/FullDisk.h"
 
+#include <QAbstractItemView>
+#include <QClipboard>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,6 +59,40 @@ const QString SemPropostas = QStringLiteral("Atenção! Existem itens sem propos
 QString gravado(const QString& nome)
 {
     return QStringLiteral("O arquivo\n%1\nfoi gravado com êxito.\nO programa será encerrado.").arg(nome);
+}
+
+// The Delete keys that reach a widget: a key its child refused never does.
+class KeySpy : public QObject
+{
+public:
+    QList<QKeyCombination> keys;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete)
+                keys << static_cast<QKeyEvent*>(event)->keyCombination();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Opaque pixels of a pixmap that are dark enough to look like a usable button's drawing.
+double darkShare(const QPixmap& pixmap)
+{
+    const QImage image = pixmap.toImage();
+    int opaque = 0;
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor cor = image.pixelColor(x, y);
+            if (cor.alpha() < 100)
+                continue;
+            ++opaque;
+            dark += cor.lightness() < 120 ? 1 : 0;
+        }
+    }
+    return opaque == 0 ? 0.0 : double(dark) / opaque;
 }
 
 QString lotesIncompletos(const QString& lotes, bool varios)
@@ -95,7 +137,14 @@ private slots:
     void fullDiskKeepsTheFileAndTheWork();
     void unwrittenProposalsAreNotDroppedSilently();
     void gridsAreStripedAndRefuseDeletion();
-    void tutorialAndReportOpenFromTheirButtons();
+    void tutorialOpensFromItsButtonAndF1();
+    void reportReceivesTheWindowsHeader_data();
+    void reportReceivesTheWindowsHeader();
+    void numberTypedAfterAWarningOrAClickIsKept();
+    void disabledButtonsGreyTheirIcons();
+    void completionListClosesWithTheDialog();
+    void openDialogListsInPortuguese();
+    void pastedTabsAndLineBreaksSeparateWords();
 
 private:
     template<typename T>
@@ -1224,38 +1273,299 @@ void TestVELQPropostas::gridsAreStripedAndRefuseDeletion()
     QCOMPARE(fundo(2), itens->palette().color(QPalette::Base));
     QCOMPARE(fundo(0), itens->palette().color(QPalette::Highlight));
 
+    // Ctrl+Delete, the grid's delete command, is refused by the window's handler before the grid
+    // acts on it: it goes nowhere, while a key the grid does not use goes on to the panel.
     for (DBGrid* grid : {itens, grade("DBG_Lote")}) {
         clicaLinha(grid, 0);
         const int antes = grid->dataSet()->recordCount();
+        KeySpy painel;
+        grid->parentWidget()->installEventFilter(&painel);
         QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
         QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(painel.keys, QList<QKeyCombination> {QKeyCombination(Qt::Key_Delete)});
         QCOMPARE(grid->dataSet()->recordCount(), antes);
     }
     QVERIFY(m_respostas->log().isEmpty());
 }
 
-void TestVELQPropostas::tutorialAndReportOpenFromTheirButtons()
+void TestVELQPropostas::tutorialOpensFromItsButtonAndF1()
 {
-    QTest::keyClick(m_janela.get(), Qt::Key_F1);
-    QVERIFY(m_respostas->log().isEmpty());
-
+    QCOMPARE(controle<QToolButton>("SPB_Tutorial")->text(), QStringLiteral("F1 - Tutorial"));
     m_respostas->expect(ModalResponder::closeWindow());
     clica(controle<QToolButton>("SPB_Tutorial"));
     QCOMPARE(m_respostas->takeLog(), QStringList {QStringLiteral("FRM_Tutorial")});
 
+    // The key the caption names opens it from whatever control has the focus; the focus stays there.
+    auto f1Em = [&](QWidget* alvo) {
+        QTRY_COMPARE(QApplication::focusWidget(), alvo);
+        m_respostas->expect(ModalResponder::closeWindow());
+        QTest::keyClick(alvo, Qt::Key_F1);
+        QCOMPARE(m_respostas->takeLog(), QStringList {QStringLiteral("FRM_Tutorial")});
+        QTRY_COMPARE(QApplication::focusWidget(), alvo);
+    };
+    f1Em(controle<QComboBox>("CMB_Finalidade"));
+    escolhe(controle<QComboBox>("CMB_Finalidade"), 0);
+    clica(controle<MaskedEdit>("MSK_CodigoNacional"));
+    f1Em(controle<MaskedEdit>("MSK_CodigoNacional"));
+
     abreProcesso(0, ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/CP_000123_2026.KRD")));
-    clicaLinha(grade("DBG_Lote"), 2);
+    m_respostas->takeLog();
+    f1Em(grade("DBG_Lote"));
     clicaLinha(grade("DBG_Item"), 0);
-    gravaItem(QStringLiteral("Marca"), QString(), QStringLiteral("5"));
+    f1Em(grade("DBG_Item"));
+    clica(memo("MED_ValorUnitario"));
+    f1Em(memo("MED_ValorUnitario"));
+}
+
+void TestVELQPropostas::reportReceivesTheWindowsHeader_data()
+{
+    QTest::addColumn<int>("finalidade");
+    QTest::addColumn<QString>("arquivo");
+    QTest::addColumn<QString>("titulo");
+    QTest::addColumn<QString>("quantidade"); // caption of the process quantity's column
+    QTest::addColumn<bool>("porLote"); // lot headers and totals
+    QTest::addColumn<bool>("dadosProcesso"); // modality band
+
+    QTest::newRow("quotation by lot") << 0 << "processos/CP_000123_2026.KRD"
+                                      << "COTAÇÃO DE PREÇOS"
+                                      << "da Cotação" << true << false;
+    QTest::newRow("quotation by item") << 0 << "processos/CP_000124_2026.KRD"
+                                       << "COTAÇÃO DE PREÇOS"
+                                       << "da Cotação" << false << false;
+    QTest::newRow("bidding by lot") << 1 << "processos/PL_000045_2026.KRD"
+                                    << "PROCESSO LICITATÓRIO"
+                                    << "do Processo" << true << true;
+    // Lot mode in the window (code 5), but the report lists the items without lots.
+    QTest::newRow("bidding, code 5") << 1 << "processos/PL_000046_2026.KRD"
+                                     << "PROCESSO LICITATÓRIO"
+                                     << "do Processo" << false << true;
+}
+
+void TestVELQPropostas::reportReceivesTheWindowsHeader()
+{
+    QFETCH(int, finalidade);
+    QFETCH(QString, arquivo);
+    QFETCH(QString, titulo);
+    QFETCH(QString, quantidade);
+    QFETCH(bool, porLote);
+    QFETCH(bool, dadosProcesso);
+
+    abreProcesso(finalidade, ProcessFiles::copyFixture(m_pasta->path(), arquivo));
+    const bool modoLote = !controle<QFrame>("PNL_Lote")->isHidden();
+    if (modoLote)
+        clicaLinha(grade("DBG_Lote"), 0);
+    clicaLinha(grade("DBG_Item"), 0);
+    gravaItem(QStringLiteral("Marca"), modoLote ? QString() : QStringLiteral("1"), QStringLiteral("5"));
     m_respostas->takeLog();
     QVERIFY(botao("BBT_Relatorio")->isEnabled());
-    m_respostas->expect(ModalResponder::closeWindow());
+
+    // What the report holds while its preview is open.
+    QStringList recebido;
+    m_respostas->expect([&](QWidget* janela) {
+        if (auto* relatorio = m_janela->findChild<TQRP_Propostas*>()) {
+            ClientDataSet* dados = relatorio->CDS_Relatorio;
+            recebido << relatorio->QRL_Titulo1->caption() << relatorio->QRL_QuantidadeProduto->caption()
+                     << QString::number(relatorio->QRG_Lote->isEnabled())
+                     << QString::number(relatorio->QRB_RodapeLote->isEnabled())
+                     << QString::number(relatorio->CHB_DadosProcesso->isEnabled())
+                     << QString::number(dados->recordCount());
+            dados->first();
+            for (const char* campo : {"DES_TIPOENTIDADE", "DES_MUNICIPIO", "NRO_CGC", "DES_TIPOAPURACAO",
+                                      "COD_FORNECEDOR", "DES_FORNECEDOR", "DES_MARCA"})
+                recebido << dados->fieldByName(QLatin1String(campo)).asString();
+        }
+        janela->close();
+    });
     clica(botao("BBT_Relatorio"));
-    QCOMPARE(m_respostas->log().size(), 1);
+    QCOMPARE(m_respostas->takeLog(), QStringList {QStringLiteral("QRP_Preview")});
+
+    const QStringList esperado {titulo,
+                                quantidade,
+                                QString::number(porLote),
+                                QString::number(porLote),
+                                QString::number(dadosProcesso),
+                                QStringLiteral("1"),
+                                rotulo("LBL_NomeEntidade")->text().trimmed(),
+                                rotulo("LBL_NomeMunicipio")->text().trimmed(),
+                                rotulo("LBL_NumeroCNPJ")->text().trimmed(),
+                                rotulo("PNL_TipoApuracao")->text().trimmed(),
+                                CnpjValido,
+                                NomeFornecedor,
+                                QStringLiteral("Marca")};
+    QCOMPARE(recebido, esperado);
+    QVERIFY(!esperado.at(6).isEmpty());
+    QVERIFY(!esperado.at(9).isEmpty());
+
     // The report reads every lot and gives the items back filtered to the lot in view.
-    QCOMPARE(dataSet("CDS_Processo")->filter(), QStringLiteral("NRO_LOTE = 12"));
-    QVERIFY(dataSet("CDS_Processo")->filtered());
-    QCOMPARE(dataSet("CDS_Processo")->recNo(), 1);
+    ClientDataSet* itens = dataSet("CDS_Processo");
+    if (modoLote) {
+        QCOMPARE(itens->filter(), QStringLiteral("NRO_LOTE = ") + lotes().first().section(u' ', 0, 0));
+        QVERIFY(itens->filtered());
+    }
+    QCOMPARE(itens->recNo(), 1);
+}
+
+void TestVELQPropostas::numberTypedAfterAWarningOrAClickIsKept()
+{
+    auto* numero = controle<MaskedEdit>("MSK_CodigoNacional");
+    escolhe(controle<QComboBox>("CMB_Finalidade"), 1);
+
+    // "Confirmar" on an empty number: the warning gives the focus back to the field, whose
+    // cursor was never placed, and the digits typed then are all kept.
+    m_respostas->expect(ModalResponder::ok());
+    clica(botao("BBT_GravarFornecedor"));
+    QCOMPARE(m_respostas->takeLog(), QStringList {Adv + "O número do CNPJ deve ser informado."});
+    QTRY_COMPARE(QApplication::focusWidget(), numero);
+    QTest::keyClicks(numero, CnpjValido);
+    QCOMPARE(numero->maskedText(), CnpjValido);
+
+    // A click right of the digits typed so far; then into the empty CNPF field, right of its start.
+    QTest::keyClick(numero, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(numero, Qt::Key_Delete);
+    QTest::keyClicks(numero, CnpjValido.left(5));
+    QTest::mouseClick(numero, Qt::LeftButton, {}, QPoint(numero->width() - 5, numero->height() / 2));
+    QTest::keyClicks(numero, CnpjValido.mid(5));
+    QCOMPARE(numero->maskedText(), CnpjValido);
+
+    escolhe(controle<QComboBox>("CMB_Identificacao"), 0);
+    QTest::keyClick(numero, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(numero, Qt::Key_Delete);
+    QTest::mouseClick(numero, Qt::LeftButton, {}, QPoint(numero->width() / 2, numero->height() / 2));
+    QCOMPARE(numero->cursorPosition(), 0);
+    QTest::keyClicks(numero, QStringLiteral("52998224725"));
+    QCOMPARE(numero->maskedText(), QStringLiteral("52998224725"));
+
+    digita(controle<QLineEdit>("EDT_NomeFornecedor"), NomeFornecedor);
+    clica(botao("BBT_GravarFornecedor"));
+    QVERIFY(botao("BBT_Arquivo")->isEnabled());
+}
+
+void TestVELQPropostas::disabledButtonsGreyTheirIcons()
+{
+    // At the start every bitmap button is disabled: none may look usable.
+    const QList<QPushButton*> botoes
+        = m_janela->findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^BBT_")));
+    QCOMPARE(botoes.size(), 7);
+    for (QPushButton* botao : botoes) {
+        QVERIFY2(!botao->isEnabled(), qPrintable(botao->objectName()));
+        QVERIFY2(!botao->icon().isNull(), qPrintable(botao->objectName()));
+        const double escuro = darkShare(botao->icon().pixmap(botao->iconSize(), QIcon::Disabled));
+        QVERIFY2(escuro < 0.02, qPrintable(QStringLiteral("%1: %2").arg(botao->objectName()).arg(escuro)));
+    }
+    // Enabled, the report's icon keeps its dark drawing.
+    QVERIFY(darkShare(botao("BBT_Relatorio")->icon().pixmap(botao("BBT_Relatorio")->iconSize())) > 0.1);
+}
+
+void TestVELQPropostas::completionListClosesWithTheDialog()
+{
+    const QString processo = ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/CP_000124_2026.KRD"));
+    escolhe(controle<QComboBox>("CMB_Finalidade"), 0);
+    confirmaFornecedor(1, CnpjValido, NomeFornecedor);
+
+    // The name typed letter by letter, the completion list open under it, Enter accepts the file.
+    bool listaAberta = false;
+    QPointer<QAbstractItemView> lista;
+    m_respostas->expect([&](QWidget* janela) {
+        auto* nome = janela->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!nome || !nome->completer()) {
+            janela->close();
+            return;
+        }
+        lista = nome->completer()->popup();
+        nome->setFocus();
+        // The folder's entries are read in the background: the list opens at the first letter typed after.
+        QTest::keyClicks(nome, processo.chopped(8));
+        const bool lido = QTest::qWaitFor([&] { return nome->completer()->completionCount() > 0; }, 5000);
+        QTest::keyClicks(nome, processo.chopped(5).right(3));
+        listaAberta = lido && QTest::qWaitFor([&] { return lista->isVisible(); }, 5000);
+        QTest::keyClicks(nome, processo.right(5));
+        QWidget* teclado = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : nome;
+        QTest::keyClick(teclado, Qt::Key_Return);
+        // A dialog that did not take the name is closed, so that the test goes on to fail.
+        if (!QTest::qWaitFor([&] { return !janela->isVisible(); }, 2000))
+            janela->close();
+    });
+    clica(botao("BBT_Arquivo"));
+    QCOMPARE(m_respostas->takeLog(), QStringList {Dialogo + "Cotação de Preços (CP_*.KRD)"});
+    QVERIFY(listaAberta);
+    QCOMPARE(rotulo("PNL_NumeroProcesso")->text(), QStringLiteral("000124"));
+    QVERIFY(lista);
+    QVERIFY(!lista->isVisible());
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+}
+
+void TestVELQPropostas::openDialogListsInPortuguese()
+{
+    QVERIFY(QDir(m_pasta->path()).mkdir(QStringLiteral("Anteriores")));
+    const QString processo = ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/CP_000124_2026.KRD"));
+    QFile arquivo(processo);
+    QVERIFY(arquivo.open(QIODevice::ReadWrite));
+    QVERIFY(arquivo.setFileTime(QDateTime(QDate(2026, 2, 16), QTime(9, 5)), QFileDevice::FileModificationTime));
+    arquivo.close();
+    escolhe(controle<QComboBox>("CMB_Finalidade"), 0);
+    confirmaFornecedor(1, CnpjValido, NomeFornecedor);
+
+    // The detail view of the folder, as the user reads it: name, size, kind, date.
+    QStringList linhas;
+    m_respostas->expect([&](QWidget* janela) {
+        auto* dialogo = qobject_cast<QFileDialog*>(janela);
+        auto* vista = janela->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+        if (dialogo && vista) {
+            dialogo->setDirectory(m_pasta->path());
+            const QAbstractItemModel* modelo = vista->model();
+            auto linha = [&](int row) {
+                QStringList celulas;
+                for (int coluna = 0; coluna < 4; ++coluna)
+                    celulas << modelo->index(row, coluna, vista->rootIndex()).data().toString();
+                return celulas.join(QStringLiteral(" | "));
+            };
+            if (QTest::qWaitFor(
+                    [&] {
+                        return modelo->rowCount(vista->rootIndex()) == 2 && !linha(0).endsWith(QLatin1String("| "))
+                            && !linha(1).endsWith(QLatin1String("| "));
+                    },
+                    5000)) {
+                for (int row = 0; row < 2; ++row)
+                    linhas << linha(row);
+            }
+        }
+        QTest::keyClick(janela, Qt::Key_Escape);
+    });
+    clica(botao("BBT_Arquivo"));
+    m_respostas->takeLog();
+    linhas.sort();
+    QCOMPARE(linhas.size(), 2);
+    QVERIFY2(QRegularExpression(QStringLiteral("^Anteriores \\|  \\| Pasta \\| \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$"))
+                 .match(linhas.at(0))
+                 .hasMatch(),
+             qPrintable(linhas.at(0)));
+    QVERIFY2(QRegularExpression(QStringLiteral("^CP_000124_2026\\.KRD \\| \\d+(,\\d)? (bytes|kB) \\| Arquivo KRD \\| "
+                                               "16/02/2026 09:05$"))
+                 .match(linhas.at(1))
+                 .hasMatch(),
+             qPrintable(linhas.at(1)));
+}
+
+void TestVELQPropostas::pastedTabsAndLineBreaksSeparateWords()
+{
+    auto cola = [&](QLineEdit* campo, const QString& texto) {
+        QGuiApplication::clipboard()->setText(texto);
+        clica(campo);
+        QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(campo, Qt::Key_V, Qt::ControlModifier);
+        return campo->text();
+    };
+    escolhe(controle<QComboBox>("CMB_Finalidade"), 0);
+    auto* nome = controle<QLineEdit>("EDT_NomeFornecedor");
+    QCOMPARE(cola(nome, QStringLiteral("Papelaria\tSapucaí\r\nLtda")), NomeFornecedor);
+    QCOMPARE(cola(nome, QStringLiteral("Linha\nOutra\x01Ω")), QStringLiteral("Linha Outra"));
+
+    abreProcesso(0, ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/CP_000124_2026.KRD")));
+    m_respostas->takeLog();
+    clicaLinha(grade("DBG_Item"), 0);
+    QCOMPARE(cola(controle<QLineEdit>("EDT_Marca"), QStringLiteral("Marca\tModelo\t\tX")),
+             QStringLiteral("Marca Modelo  X"));
 }
 
 int main(int argc, char** argv)

@@ -6,7 +6,6 @@
 #include "data/ProcessRecord.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,7 +39,7 @@ private slots:
     void displayText_data();
     void displayText();
     void repeatedValueStoredOnce();
-    void largeProcessStaysLinear();
+    void largeProcessInTheWorstOrder();
 };
 
 namespace {
@@ -597,7 +596,9 @@ void TestClientDataSet::repeatedValueStoredOnce()
 
 // The opening of a process edits every record and looks every lot up; on 30,000 items a step that
 // touches all records per record would take minutes instead of a moment.
-void TestClientDataSet::largeProcessStaysLinear()
+// Every record goes to the front of the index; how the time grows with the size is measured by
+// bench/bench_dataset, not here.
+void TestClientDataSet::largeProcessInTheWorstOrder()
 {
     constexpr int items = 30000;
     ClientDataSet processo;
@@ -607,9 +608,7 @@ void TestClientDataSet::largeProcessStaysLinear()
     processo.addFieldDef(QStringLiteral("NRO_FORNECEDOR"), FieldType::String, 14);
     processo.setIndexFieldNames(QStringLiteral("NRO_LOTE; NRO_ITEM"));
     processo.createDataSet();
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = items; i > 0; --i) { // the worst order: every record goes first
+    for (int i = items; i > 0; --i) {
         processo.append();
         processo.fieldByName(QStringLiteral("NRO_LOTE")).setAsInteger((i - 1) / 50 + 1);
         processo.fieldByName(QStringLiteral("NRO_ITEM")).setAsInteger(i);
@@ -632,7 +631,6 @@ void TestClientDataSet::largeProcessStaysLinear()
     processo.last();
     QCOMPARE(processo.fieldByName(QStringLiteral("NRO_ITEM")).asInteger(), items);
     QCOMPARE(supplier.asString(), QStringLiteral("11222333000181"));
-    QVERIFY2(timer.elapsed() < 60000, qPrintable(QString::number(timer.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestClientDataSet)

@@ -73,6 +73,7 @@ private slots:
     void filterChangeResetsRows();
     void disabledControlsHoldTheGrid();
     void drawHookSeesRecordNumbers();
+    void focusedGridShowsAFrame();
     void keyDownCanSwallowKeys_data();
     void keyDownCanSwallowKeys();
     void enterAndExitFollowTheFocus();
@@ -360,6 +361,32 @@ void TestDBGrid::drawHookSeesRecordNumbers()
         }
     }
     QVERIFY(inked > 10);
+}
+
+void TestDBGrid::focusedGridShowsAFrame()
+{
+    // The current row is highlighted with or without the focus; the frame around the rows tells
+    // which grid the keys go to.
+    const QColor highlight = m_grid->palette().color(QPalette::Active, QPalette::Highlight);
+    // The left, right and bottom edges of the rows' area (the current row is the first, at the top).
+    auto edges = [&] {
+        const QImage image = m_grid->viewport()->grab().toImage();
+        const QRect area = image.rect();
+        return QList<QColor> {image.pixelColor(area.left(), area.center().y()),
+                              image.pixelColor(area.right(), area.center().y()),
+                              image.pixelColor(area.center().x(), area.bottom())};
+    };
+
+    QVERIFY(m_edit->hasFocus());
+    QCOMPARE(edges().count(highlight), 0);
+
+    QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, cellCentre(0, ColDescricao));
+    QTRY_VERIFY(m_grid->hasFocus());
+    QCOMPARE(edges(), QList<QColor>(3, highlight));
+
+    QTest::keyClick(m_grid, Qt::Key_Tab);
+    QTRY_VERIFY(m_edit->hasFocus());
+    QCOMPARE(edges().count(highlight), 0);
 }
 
 void TestDBGrid::keyDownCanSwallowKeys_data()

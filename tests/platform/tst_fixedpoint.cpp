@@ -12,6 +12,8 @@ class TestFixedPoint : public QObject
 private slots:
     void toFixedPoint_data();
     void toFixedPoint();
+    void fromFixedPoint_data();
+    void fromFixedPoint();
     void toFixedPointOutOfRange();
     void sumsAreExact();
     void roundedTotal_data();
@@ -43,7 +45,34 @@ void TestFixedPoint::toFixedPoint()
     QFETCH(double, value);
     QFETCH(qint64, expected);
     QCOMPARE(::toFixedPoint(value), expected);
-    QCOMPARE(::fromFixedPoint(expected), double(static_cast<long double>(expected) / 10000.0L));
+}
+
+void TestFixedPoint::fromFixedPoint_data()
+{
+    QTest::addColumn<qint64>("amount");
+    QTest::addColumn<double>("expected"); // the double nearest to the amount's decimal value
+
+    QTest::newRow("zero") << qint64(0) << 0.0;
+    QTest::newRow("one") << qint64(10000) << 1.0;
+    QTest::newRow("cents") << qint64(10100) << 1.01;
+    QTest::newRow("total of a sum") << qint64(212600) << 21.26;
+    QTest::newRow("negative") << qint64(-202500) << -20.25;
+    QTest::newRow("ten-thousandth") << qint64(1) << 0.0001;
+    // Multiplied by the double nearest to 0,0001 these two would be one step off.
+    QTest::newRow("three ten-thousandths") << qint64(3) << 0.0003;
+    QTest::newRow("large") << qint64(2305843009213695312) << 230584300921369.5312;
+    QTest::newRow("large negative") << qint64(-2305843009213695938) << -230584300921369.5938;
+    QTest::newRow("all four decimals") << qint64(123456789) << 12345.6789;
+}
+
+void TestFixedPoint::fromFixedPoint()
+{
+    QFETCH(qint64, amount);
+    QFETCH(double, expected);
+    // Exactly: QCOMPARE would let doubles a few steps apart pass as equal.
+    const double actual = ::fromFixedPoint(amount);
+    QVERIFY2(actual == expected,
+             qPrintable(QStringLiteral("%1, expected %2").arg(actual, 0, 'g', 17).arg(expected, 0, 'g', 17)));
 }
 
 void TestFixedPoint::toFixedPointOutOfRange()

@@ -1,6 +1,7 @@
 #include "platform/MaskedEdit.h"
 
 #include <QClipboard>
+#include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -23,6 +24,9 @@ private slots:
     void keptLiteralsAndBlanks();
     void switchingMaskKeepsTheDigits();
     void maxLengthLimitsTypingAndPasteNotTheProgram();
+    void typingGoesOnWhereTheTypedPartEnds_data();
+    void typingGoesOnWhereTheTypedPartEnds();
+    void clickInsideTheTypedPartStaysThere();
 
 private:
     QWidget* m_window = nullptr;
@@ -159,6 +163,82 @@ void TestMaskedEdit::maxLengthLimitsTypingAndPasteNotTheProgram()
     QCOMPARE(m_edit->text(), QStringLiteral("123456789"));
     QTest::keyClick(m_edit, Qt::Key_Backspace);
     QCOMPARE(m_edit->text(), QStringLiteral("12345678"));
+}
+
+void TestMaskedEdit::typingGoesOnWhereTheTypedPartEnds_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("before"); // typed first, from the start
+    QTest::addColumn<QString>("how"); // how the cursor got beyond the typed part
+    QTest::addColumn<int>("cursor"); // where it is put back
+    QTest::addColumn<QString>("after"); // typed then
+    QTest::addColumn<QString>("text");
+
+    for (const char* how : {"click", "end", "focus"}) {
+        QTest::addRow("empty CNPJ, %s", how) << CnpjMask << "" << how << 0 << "11222333000181"
+                                             << "11222333000181";
+        // "11.222.|   /    -  "
+        QTest::addRow("CNPJ typed in part, %s", how) << CnpjMask << "11222" << how << 7 << "333000181"
+                                                     << "11222333000181";
+        // "529.|   .   -  "
+        QTest::addRow("CNPF typed up to a dot, %s", how) << CnpfMask << "529" << how << 4 << "98224725"
+                                                         << "52998224725";
+    }
+    QTest::newRow("time, click") << "99:99;1; "
+                                 << "08"
+                                 << "click" << 3 << "30"
+                                 << "08:30";
+}
+
+void TestMaskedEdit::typingGoesOnWhereTheTypedPartEnds()
+{
+    QFETCH(QString, mask);
+    QFETCH(QString, before);
+    QFETCH(QString, how);
+    QFETCH(int, cursor);
+    QFETCH(QString, after);
+    QFETCH(QString, text);
+
+    auto* other = new QLineEdit(m_window);
+    m_window->layout()->addWidget(other);
+    m_edit->setEditMask(mask);
+    m_edit->setCursorPosition(0);
+    QTest::keyClicks(m_edit, before);
+
+    if (how == QLatin1String("click")) {
+        // Right of the typed part, near the field's right edge.
+        QTest::mouseClick(m_edit, Qt::LeftButton, {}, QPoint(m_edit->width() - 4, m_edit->height() / 2));
+    } else if (how == QLatin1String("end")) {
+        QTest::keyClick(m_edit, Qt::Key_End);
+    } else {
+        // A message box took the focus and gives it back to the field, whose cursor was at its far end.
+        m_edit->setCursorPosition(int(m_edit->displayText().size()));
+        other->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(other->hasFocus());
+        m_edit->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(m_edit->hasFocus());
+    }
+    if (how != QLatin1String("end"))
+        QCOMPARE(m_edit->cursorPosition(), cursor);
+
+    QTest::keyClicks(m_edit, after);
+    QCOMPARE(m_edit->maskedText(), text);
+}
+
+void TestMaskedEdit::clickInsideTheTypedPartStaysThere()
+{
+    m_edit->setEditMask(CnpjMask);
+    m_edit->setMaskedText(QStringLiteral("11222333000181"));
+    // On the second digit after the first dot.
+    const int position = 4;
+    QPoint click(0, m_edit->height() / 2);
+    while (click.x() < m_edit->width() && m_edit->cursorPositionAt(click) != position)
+        click.rx()++;
+    click.rx()++;
+    QTest::mouseClick(m_edit, Qt::LeftButton, {}, click);
+    QCOMPARE(m_edit->cursorPosition(), position);
+    QTest::keyClick(m_edit, Qt::Key_9);
+    QCOMPARE(m_edit->maskedText(), QStringLiteral("11292333000181"));
 }
 
 QTEST_MAIN(TestMaskedEdit)
