@@ -45,6 +45,7 @@ void RecordStore::clear()
     m_rowCount = 0;
     m_rows.release();
     m_arena.release();
+    m_stored.release();
     // Offset 0 is an empty value, so a slot that was never filled reads as empty bytes.
     if (m_arena.resize(4))
         std::memset(m_arena.data(), 0, 4);
@@ -89,6 +90,14 @@ uchar* RecordStore::appendRawRow()
     if (needed > m_rows.capacity() && !m_rows.reserve(std::max(needed, m_rows.capacity() * 2)))
         throw std::bad_alloc();
     (void)m_rows.resize(needed);
+    if (m_stored.size()) {
+        const size_t storedEnd = m_stored.size();
+        if (storedEnd + size_t(m_bitmapBytes) > m_stored.capacity()
+            && !m_stored.reserve(std::max(storedEnd + size_t(m_bitmapBytes), m_stored.capacity() * 2)))
+            throw std::bad_alloc();
+        (void)m_stored.resize(storedEnd + size_t(m_bitmapBytes));
+        std::memset(m_stored.data() + storedEnd, 0, size_t(m_bitmapBytes));
+    }
     ++m_rowCount;
     uchar* row = rowData(m_rowCount - 1);
     if (m_rowBytes > 0)
@@ -101,7 +110,20 @@ int RecordStore::appendRow()
     uchar* row = appendRawRow();
     if (m_rowBytes > 0)
         std::memcpy(row, m_emptyRow.constData(), size_t(m_rowBytes));
+    if (m_stored.size() && m_bitmapBytes > 0)
+        std::memcpy(storedBitmap(m_rowCount - 1), row, size_t(m_bitmapBytes));
     return m_rowCount - 1;
+}
+
+int RecordStore::appendCopy(int from)
+{
+    appendRawRow();
+    const int row = m_rowCount - 1;
+    if (m_rowBytes > 0)
+        std::memcpy(rowData(row), rowData(from), size_t(m_rowBytes)); // arena offsets share the entries
+    if (m_stored.size() && m_bitmapBytes > 0)
+        std::memcpy(storedBitmap(row), rowData(row), size_t(m_bitmapBytes));
+    return row;
 }
 
 void RecordStore::removeLastRow()
@@ -110,13 +132,51 @@ void RecordStore::removeLastRow()
         return;
     --m_rowCount;
     (void)m_rows.resize(m_rows.size() - size_t(m_rowBytes));
+    if (m_stored.size())
+        (void)m_stored.resize(m_stored.size() - size_t(m_bitmapBytes));
 }
 
 void RecordStore::setStatus(int row, int c, Status status)
 {
-    uchar& byte = rowData(row)[c >> 2];
     const int shift = (c & 3) * 2;
+    uchar& byte = rowData(row)[c >> 2];
     byte = uchar((byte & ~(3 << shift)) | (int(status) << shift));
+    if (m_stored.size()) {
+        uchar& stored = storedBitmap(row)[c >> 2];
+        stored = uchar((stored & ~(3 << shift)) | (int(status) << shift));
+    }
+}
+
+uchar* RecordStore::storedBitmap(int row)
+{
+    if (!m_stored.size() && m_bitmapBytes > 0 && m_rowCount > 0) {
+        const size_t bytes = size_t(m_rowCount) * size_t(m_bitmapBytes);
+        if (!m_stored.resize(bytes))
+            throw std::bad_alloc();
+        for (int r = 0; r < m_rowCount; ++r)
+            std::memcpy(m_stored.data() + size_t(r) * size_t(m_bitmapBytes), rowData(r), size_t(m_bitmapBytes));
+    }
+    return reinterpret_cast<uchar*>(m_stored.data()) + qsizetype(row) * m_bitmapBytes;
+}
+
+void RecordStore::setStoredStatus(int row, int c, Status status)
+{
+    const int shift = (c & 3) * 2;
+    uchar& stored = storedBitmap(row)[c >> 2];
+    stored = uchar((stored & ~(3 << shift)) | (int(status) << shift));
+}
+
+void RecordStore::showValueOf(int row, int c, int fromRow)
+{
+    (void)storedBitmap(row); // keeps the stored status
+    const Column& column = m_columns[size_t(c)];
+    const Status s = status(fromRow, c);
+    const int shift = (c & 3) * 2;
+    uchar& byte = rowData(row)[c >> 2];
+    byte = uchar((byte & ~(3 << shift)) | (int(s) << shift));
+    if (s == Status::Value && !column.pseudo)
+        std::memcpy(rowData(row) + column.slotOffset, rowData(fromRow) + column.slotOffset,
+                    size_t(column.arena ? 4 : column.size));
 }
 
 void RecordStore::setFixed(int row, int c, const void* value)
@@ -186,13 +246,14 @@ void RecordStore::copyValue(int row, int c, const RecordStore& from, int fromRow
 
 qsizetype RecordStore::memoryUse() const
 {
-    return qsizetype(m_rows.capacity() + m_arena.capacity());
+    return qsizetype(m_rows.capacity() + m_arena.capacity() + m_stored.capacity());
 }
 
 void RecordStore::squeeze()
 {
     m_arena.squeeze();
     m_rows.squeeze();
+    m_stored.squeeze();
 }
 
 RecordStore::Buffer::Buffer(Buffer&& other) noexcept

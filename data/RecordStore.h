@@ -11,6 +11,11 @@
 // values as a 32-bit offset into one shared byte arena (a U32 length, then the bytes). A value equal
 // to the same column's value in the previous row shares its arena entry, so a text repeated on
 // every record is stored once.
+//
+// The bitmap inside a row gives each value as the dataset sees it. A change-log version may store a field as
+// "not changed" (it takes the value of the version it replaces): such a row holds the resolved value in its
+// slot, and the statuses as the file keeps them live in a second set of bitmaps, made only once a row
+// needs one (storedStatus()); the writers use those.
 class RecordStore
 {
 public:
@@ -47,8 +52,22 @@ public:
     QByteArrayView arenaBytes(const uchar* slot) const; // the arena value a slot (maybe a saved copy) points to
 
     int appendRow(); // every column null (pseudo columns blank); returns the row
+    int appendCopy(int from); // a new row with the values and statuses of row from
     void removeLastRow();
-    void setStatus(int row, int c, Status status);
+    void setStatus(int row, int c, Status status); // as seen and as stored
+
+    // Statuses as stored in the file; the same as status() unless set apart by the calls below.
+    Status storedStatus(int row, int c) const { return Status((storedBitmap(row)[c >> 2] >> ((c & 3) * 2)) & 3); }
+    const uchar* storedBitmap(int row) const
+    {
+        return m_stored.size() ? reinterpret_cast<const uchar*>(m_stored.data()) + qsizetype(row) * m_bitmapBytes
+                               : rowData(row);
+    }
+    uchar* storedBitmap(int row); // makes the separate bitmaps when there are none yet
+    void setStoredStatus(int row, int c, Status status); // leaves the value as seen alone
+    // The value as seen becomes fromRow's (status and value; arena entries are shared, not copied); the stored
+    // status stays as it was.
+    void showValueOf(int row, int c, int fromRow);
     void setFixed(int row, int c, const void* value); // column(c).size bytes; status becomes Value
     void setBytes(int row, int c, QByteArrayView value); // status becomes Value
     void copyValue(int row, int c, const RecordStore& from, int fromRow);
@@ -102,4 +121,5 @@ private:
 
     Buffer m_rows;
     Buffer m_arena;
+    Buffer m_stored; // bitmaps as stored, m_bitmapBytes a row; empty while they equal the rows' own
 };
