@@ -30,6 +30,7 @@ private slots:
     void saveWritesEveryRecordWhateverTheFilter_data();
     void saveWritesEveryRecordWhateverTheFilter();
     void saveUnchangedIsByteExact();
+    void editsAddToTheChangeLog();
     void saveFailureKeepsExistingFile();
     void stateErrors();
     void failedLoadLeavesDataSetClosed();
@@ -309,6 +310,92 @@ void TestClientDataSet::saveUnchangedIsByteExact()
     openProcess(ds);
     ds.saveToFile(target);
     QCOMPARE(fileBytes(target), fileBytes(fixturePath(cp123)));
+}
+
+// Edits add to the log as the engine does: a version from the file is kept and replaced by a new one (its state
+// gains the original bit), a version made since loading is edited in place, an unchanged memo is stored as "not
+// changed", a new record is state 4; saved and read again, the history is the same.
+void TestClientDataSet::editsAddToTheChangeLog()
+{
+    QTemporaryDir dir;
+    const QString proposta = fixturePath(QStringLiteral("propostas/PL_000045_2026_12123123000199.PRO"));
+    ClientDataSet ds;
+    ds.loadFromFile(proposta);
+    ds.setIndexFieldNames(QString::fromLatin1(ProcessRecord::INDEX_PROCESSO));
+    const DataPacket& packet = ds.packet();
+    QCOMPARE(packet.records().rowCount(), 10);
+    QCOMPARE(packet.recordCount(), 5);
+    const int especificacao = packet.columnOf(QStringLiteral("DES_ESPECIFICACAO"));
+
+    // Item 4 is row 7, a version the file made (state 8): the edit makes row 11.
+    QVERIFY(ds.locate(QStringLiteral("NRO_ITEM"), 4));
+    const ClientDataSet::Bookmark item4 = ds.getBookmark();
+    const QString texto = ds.fieldByName(QStringLiteral("DES_ESPECIFICACAO")).asString();
+    ds.edit();
+    ds.fieldByName(QStringLiteral("DES_MARCA")).setAsString(QStringLiteral("Primeira"));
+    ds.post();
+    QCOMPARE(packet.records().rowCount(), 11);
+    QCOMPARE(packet.rowState(6), quint8(9));
+    QCOMPARE(packet.rowState(10), quint8(8));
+    QCOMPARE(packet.changeLog().mid(15), (QList<qint64> {11, 7, 8}));
+    QCOMPARE(packet.records().storedStatus(10, especificacao), RecordStore::Status::Blank);
+    QCOMPARE(ds.fieldByName(QStringLiteral("DES_ESPECIFICACAO")).asString(), texto);
+    QCOMPARE(packet.value(6, packet.columnOf(QStringLiteral("DES_MARCA"))).toString(), QString());
+
+    // Edited again, after moving away: row 11 was made since loading and takes the change itself.
+    ds.first();
+    ds.gotoBookmark(item4);
+    ds.edit();
+    ds.fieldByName(QStringLiteral("DES_MARCA")).setAsString(QStringLiteral("Segunda"));
+    ds.fieldByName(QStringLiteral("DES_ESPECIFICACAO")).setAsString(QStringLiteral("Outra"));
+    ds.post();
+    QCOMPARE(packet.records().rowCount(), 11);
+    QCOMPARE(packet.changeLog().size(), 18);
+    QCOMPARE(packet.records().storedStatus(10, especificacao), RecordStore::Status::Value);
+
+    // A cancelled edit of a file version leaves nothing; nor does an edit in place, cancelled.
+    QVERIFY(ds.locate(QStringLiteral("NRO_ITEM"), 1));
+    ds.edit();
+    ds.fieldByName(QStringLiteral("DES_MARCA")).setAsString(QStringLiteral("Nada"));
+    ds.cancel();
+    ds.gotoBookmark(item4);
+    ds.edit();
+    ds.fieldByName(QStringLiteral("DES_ESPECIFICACAO")).clear();
+    ds.cancel();
+    QCOMPARE(packet.records().rowCount(), 11);
+    QCOMPARE(packet.changeLog().size(), 18);
+    QCOMPARE(packet.records().storedStatus(10, especificacao), RecordStore::Status::Value);
+    QCOMPARE(ds.fieldByName(QStringLiteral("DES_ESPECIFICACAO")).asString(), QStringLiteral("Outra"));
+
+    // A new record: state 4 and (12, 0, 4); edited again in place.
+    ds.append();
+    ds.fieldByName(QStringLiteral("NRO_LOTE")).setAsInteger(3);
+    ds.fieldByName(QStringLiteral("NRO_ITEM")).setAsInteger(9);
+    ds.post();
+    ds.edit();
+    ds.fieldByName(QStringLiteral("DES_MARCA")).setAsString(QStringLiteral("Nova"));
+    ds.post();
+    QCOMPARE(packet.records().rowCount(), 12);
+    QCOMPARE(packet.rowState(11), quint8(4));
+    QCOMPARE(packet.changeLog().mid(15), (QList<qint64> {11, 7, 8, 12, 0, 4}));
+    QCOMPARE(ds.recordCount(), 6);
+
+    // Saved and read again: the same stored rows, states, statuses and log; the same records.
+    const QString target = dir.filePath(QStringLiteral("historia.PRO"));
+    ds.saveToFile(target);
+    ClientDataSet again;
+    again.loadFromFile(target);
+    QCOMPARE(again.packet().rowStates(), packet.rowStates());
+    QCOMPARE(again.packet().changeLog(), packet.changeLog());
+    QCOMPARE(again.packet().recordRows(), packet.recordRows());
+    QCOMPARE(again.packet().records().storedStatus(10, especificacao), RecordStore::Status::Value);
+    ClientDataSet loaded;
+    loaded.loadFromFile(proposta);
+    for (int r = 0; r < 10; ++r) {
+        for (int c = 0; c < packet.fields().size(); ++c)
+            QCOMPARE(again.packet().value(r, c), loaded.packet().value(r, c));
+    }
+    QCOMPARE(again.packet().value(10, especificacao).toByteArray(), QByteArray("Outra"));
 }
 
 // The file is written beside the target and renamed only once whole: a write that fails part-way

@@ -174,6 +174,32 @@ void TestPacketMalformed::brokenBinary_data()
                                                  .bytes()
                                           << "o registro de alterações (CHANGE_LOG) faz da linha 2 a nova versão de "
                                              "duas linhas.";
+    // Rows of one r8 field with the given states, and a CHANGE_LOG.
+    const auto withLog = [](const QList<quint8>& states, const QList<quint32>& log) {
+        PacketBytes bytes;
+        bytes.header(1, quint32(states.size()))
+            .field("V", 8, 4)
+            .u16(1)
+            .name("CHANGE_LOG")
+            .u16(4)
+            .u16(0x82)
+            .u32(quint32(log.size()));
+        for (quint32 v : log)
+            bytes.u32(v);
+        for (qsizetype r = 0; r < states.size(); ++r)
+            bytes.u8(states[r]).u8(0).f64(double(r + 1));
+        return bytes.bytes();
+    };
+    // Every row replaces another: no first version is left, and the file would read as no record at all.
+    QTest::newRow("change log where every row replaces another")
+        << withLog({9, 9}, {1, 2, 8, 2, 1, 8}) << "o registro de alterações (CHANGE_LOG) forma um ciclo na linha 1.";
+    QTest::newRow("change log looping after a first version")
+        << withLog({1, 9, 9}, {2, 1, 8, 3, 2, 8, 2, 3, 8}) << "faz da linha 2 a nova versão de duas linhas.";
+    QTest::newRow("change log replacing a version twice")
+        << withLog({1, 8, 8}, {2, 1, 8, 3, 1, 8})
+        << "o registro de alterações (CHANGE_LOG) substitui a linha 1 duas vezes.";
+    QTest::newRow("change log of a row replacing itself")
+        << withLog({0, 8}, {2, 2, 8}) << "o registro de alterações (CHANGE_LOG) forma um ciclo na linha 2.";
     Q_UNUSED(oneR8);
 }
 
