@@ -797,6 +797,11 @@ void TestVELQPropostas::reopenedCnpfProposalFileIsWrittenBack()
         arquivo, arquivo + QStringLiteral(".original"), QStringLiteral("52998224725"),
         original.fieldByName(QStringLiteral("DES_NOME")).asString(), {});
     QVERIFY2(diferenca.isEmpty(), qPrintable(diferenca));
+    // Nothing was edited: the file is written back as it was, byte for byte.
+    QFile escrito(arquivo);
+    QFile anterior(arquivo + QStringLiteral(".original"));
+    QVERIFY(escrito.open(QIODevice::ReadOnly) && anterior.open(QIODevice::ReadOnly));
+    QCOMPARE(escrito.readAll(), anterior.readAll());
 }
 
 void TestVELQPropostas::reopenedProposalWithIncompleteLot()
