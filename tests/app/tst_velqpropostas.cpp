@@ -910,7 +910,7 @@ void TestVELQPropostas::reopenedProposalKeepsItsHistory()
     QCOMPARE(lido.fieldByName(QStringLiteral("VLR_PROPOSTA")).asFloat(), 1.25);
     QCOMPARE(lido.fieldByName(QStringLiteral("QTD_PROPOSTA")).asFloat(), 80.0);
     QCOMPARE(lido.fieldByName(QStringLiteral("NRO_FORNECEDOR")).asString(), QStringLiteral("12123123000199"));
-    // The specification, stored as "not changed", reads as the version it replaces.
+    // The especificação, stored as "not changed", reads as the version it replaces.
     ClientDataSet antes;
     antes.loadFromFile(original);
     QVERIFY(antes.locate(QStringLiteral("NRO_ITEM"), 5));
