@@ -126,7 +126,6 @@ bool BinaryPacketWriter::write(const DataPacket& packet)
     const int bitmapBytes = store.bitmapBytes();
     for (int r = 0; r < store.rowCount(); ++r) {
         // The statuses as stored: a "not changed" value of a change-log version is written as such.
-        const uchar* row = store.rowData(r);
         const uchar* bitmap = store.storedBitmap(r);
         m_out.append(char(packet.rowState(r)));
         m_out.append(reinterpret_cast<const char*>(bitmap), bitmapBytes);
@@ -137,7 +136,7 @@ bool BinaryPacketWriter::write(const DataPacket& packet)
             if (column.pseudo)
                 continue;
             if (!column.arena) {
-                m_out.append(reinterpret_cast<const char*>(row + column.slotOffset), column.size);
+                m_out.append(reinterpret_cast<const char*>(store.fixedValue(r, c)), column.size);
                 continue;
             }
             const PacketField& f = fields[c];

@@ -688,7 +688,8 @@ void ClientDataSet::edit()
     const int old = d->rowOf(record);
     const int row = d->packet.beginVersion(record);
     const RecordStore& store = d->packet.records();
-    d->backup.assign(store.rowData(old), store.rowData(old) + store.rowBytes());
+    d->backup.resize(size_t(store.rowBytes()));
+    store.copyFull(old, d->backup.data());
     d->storedBackup.assign(store.storedBitmap(old), store.storedBitmap(old) + store.bitmapBytes());
     d->editRow = row;
     d->editRecord = record;

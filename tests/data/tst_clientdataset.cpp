@@ -3,6 +3,8 @@
 #include "data/ClientDataSet.h"
 #include "data/DataPacket.h"
 #include "data/DataSetError.h"
+#include "data/PacketReader.h"
+#include "data/PacketWriter.h"
 #include "data/ProcessRecord.h"
 
 #include <QDir>
@@ -31,6 +33,7 @@ private slots:
     void saveWritesEveryRecordWhateverTheFilter();
     void saveUnchangedIsByteExact();
     void editsAddToTheChangeLog();
+    void rowsOfNullsStayCompact();
     void saveFailureKeepsExistingFile();
     void stateErrors();
     void failedLoadLeavesDataSetClosed();
@@ -396,6 +399,77 @@ void TestClientDataSet::editsAddToTheChangeLog()
             QCOMPARE(again.packet().value(r, c), loaded.packet().value(r, c));
     }
     QCOMPARE(again.packet().value(10, especificacao).toByteArray(), QByteArray("Outra"));
+}
+
+// A file of many columns, nearly all null: each row is kept with its values alone (not a slot per column), so
+// memory stays within twice the file, in linear time; values read, change and save back as in a full row.
+void TestClientDataSet::rowsOfNullsStayCompact()
+{
+    constexpr int columns = 2000;
+    constexpr int rows = 3000;
+    PacketBytes bytes;
+    bytes.header(columns, rows);
+    for (int c = 0; c < columns; ++c)
+        bytes.field("C" + QByteArray::number(c), c % 2 ? 8 : 4, c % 2 ? 4 : 1);
+    bytes.u16(0);
+    for (int r = 0; r < rows; ++r) {
+        // Row r has a value in column r % columns alone.
+        const int valued = r % columns;
+        bytes.u8(0);
+        for (int b = 0; b < columns / 4; ++b) {
+            int bitmap = 0x55;
+            if (b == valued / 4)
+                bitmap &= ~(3 << ((valued % 4) * 2));
+            bytes.u8(bitmap);
+        }
+        if (valued % 2)
+            bytes.f64(r + 0.5);
+        else
+            bytes.u32(quint32(r));
+    }
+    const QByteArray file = bytes.bytes();
+    QElapsedTimer timer;
+    timer.start();
+    PacketReader reader;
+    DataPacket packet;
+    QVERIFY2(reader.read(file, packet, QStringLiteral("nulos.cds")), qPrintable(reader.errorString()));
+    QVERIFY2(
+        packet.records().memoryUse() < 2 * file.size(),
+        qPrintable(QStringLiteral("%1 bytes for a file of %2").arg(packet.records().memoryUse()).arg(file.size())));
+    QVERIFY(timer.elapsed() < 20000);
+    for (int r : {0, 1, 1999, 2000, 2999}) {
+        const int valued = r % columns;
+        QCOMPARE(packet.value(r, valued).toDouble(), valued % 2 ? r + 0.5 : double(r));
+        QVERIFY(!packet.value(r, valued == 0 ? 1 : valued - 1).isValid());
+        QVERIFY(!packet.value(r, columns - 1 - (valued == columns - 1)).isValid());
+    }
+    QByteArray saved;
+    QVERIFY(PacketWriter().write(saved, packet, PacketFormat::Binary));
+    QCOMPARE(saved.size(), file.size());
+    QCOMPARE(saved.mid(saved.size() - 2000), file.mid(file.size() - 2000));
+
+    // Edited through the dataset: the new version holds every value of the row, the old one stays as read.
+    ClientDataSet ds;
+    ds.openPacket(packet);
+    ds.setRecNo(4);
+    QCOMPARE(ds.fieldByName(QStringLiteral("C3")).asFloat(), 3.5);
+    QVERIFY(ds.fieldByName(QStringLiteral("C5")).isNull());
+    ds.edit();
+    ds.fieldByName(QStringLiteral("C5")).setAsFloat(7.25);
+    ds.fieldByName(QStringLiteral("C6")).setAsInteger(6);
+    ds.post();
+    QCOMPARE(ds.fieldByName(QStringLiteral("C3")).asFloat(), 3.5);
+    QCOMPARE(ds.fieldByName(QStringLiteral("C5")).asFloat(), 7.25);
+    QCOMPARE(ds.fieldByName(QStringLiteral("C6")).asInteger(), 6);
+    QVERIFY(!ds.packet().value(3, 5).isValid());
+    QByteArray again;
+    QVERIFY(PacketWriter().write(again, ds.packet(), PacketFormat::Binary));
+    DataPacket reread;
+    QVERIFY(reader.read(again, reread, QStringLiteral("nulos.cds")));
+    QCOMPARE(reread.recordCount(), rows);
+    QCOMPARE(reread.value(reread.recordRow(3), 5).toDouble(), 7.25);
+    QCOMPARE(reread.value(reread.recordRow(3), 3).toDouble(), 3.5);
+    QCOMPARE(reread.value(reread.recordRow(2999), 999).toDouble(), 2999.5);
 }
 
 // The file is written beside the target and renamed only once whole: a write that fails part-way
