@@ -3,6 +3,7 @@
 #include "data/ClientDataSet.h"
 #include "data/DataPacket.h"
 #include "data/PacketReader.h"
+#include "data/PacketWriter.h"
 #include "data/ProcessRecord.h"
 
 #include <QDir>
@@ -196,6 +197,24 @@ QByteArray valueText(const DataPacket& packet, int row, int column)
 }
 
 } // namespace
+
+QString withStoredSupplier(const QString& folder, const QString& fixture, const QString& supplier, const QString& name)
+{
+    DataPacket packet;
+    QString error;
+    if (!readStored(QStringLiteral(TEST_FIXTURES_DIR "/") + fixture, packet, error))
+        return {};
+    const int column = packet.columnOf(QString::fromLatin1(PR::NRO_FORNECEDOR));
+    for (int r = 0; r < packet.records().rowCount(); ++r) {
+        if (!packet.records().isNull(r, column) && !packet.records().bytes(r, column).isEmpty())
+            packet.records().setBytes(r, column, supplier.toLatin1());
+    }
+    const QString destino = QDir(folder).filePath(name);
+    PacketWriter writer;
+    if (!writer.write(destino, packet, PacketFormat::Binary))
+        return {};
+    return destino;
+}
 
 QList<int> rowsInItemOrder(const QString& file)
 {

@@ -44,6 +44,10 @@ QString compareProposalFile(const QString& written, const QString& original, con
 // Returns an empty string or what differs.
 QString compareStoredHistory(const QString& written, const QString& original, const QList<int>& replaced);
 
+// A copy of a fixture with a change log whose stored rows name supplier wherever they name one (not blank): the rows,
+// their states and the log stay as the fixture has them.
+QString withStoredSupplier(const QString& folder, const QString& fixture, const QString& supplier, const QString& name);
+
 // The 1-based stored rows of the records of a packet file in the order of NRO_LOTE, NRO_ITEM.
 QList<int> rowsInItemOrder(const QString& file);
 

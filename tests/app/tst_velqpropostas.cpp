@@ -878,10 +878,16 @@ void TestVELQPropostas::reportOfAFileWithoutProposalsHasItsHeader()
 // as they were, and the two items proposed now follow as new versions of their latest ones.
 void TestVELQPropostas::reopenedProposalKeepsItsHistory()
 {
-    const QString arquivo
-        = ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("propostas/PL_000045_2026_12123123000199.PRO"));
+    // The fixture's supplier fails its check digits: a copy names a valid one, rows and log untouched.
+    const QString nome = QStringLiteral("PL_000045_2026_") + CnpjValido + QStringLiteral(".PRO");
+    const QString arquivo = ProcessFiles::withStoredSupplier(
+        m_pasta->path(), QStringLiteral("propostas/PL_000045_2026_12123123000199.PRO"), CnpjValido, nome);
     const QString original = arquivo + QStringLiteral(".original");
     QVERIFY(QFile::copy(arquivo, original));
+    QCOMPARE(ProcessFiles::compareStoredHistory(
+                 original, QStringLiteral(TEST_FIXTURES_DIR "/propostas/PL_000045_2026_12123123000199.PRO"), {})
+                 .section(u',', 1),
+             QStringLiteral(" NRO_FORNECEDOR: \"%1\" instead of \"12123123000199\" as loaded").arg(CnpjValido));
 
     escolhe(controle<QComboBox>("CMB_Finalidade"), 1);
     abre(botao("BBT_Proposta"), arquivo);
@@ -897,7 +903,7 @@ void TestVELQPropostas::reopenedProposalKeepsItsHistory()
 
     m_respostas->expect(ModalResponder::ok());
     clica(botao("BBT_Encerrar"));
-    QCOMPARE(m_respostas->takeLog(), QStringList {Inf + gravado(QStringLiteral("PL_000045_2026_12123123000199.PRO"))});
+    QCOMPARE(m_respostas->takeLog(), QStringList {Inf + gravado(nome)});
     QTRY_VERIFY(!m_janela->isVisible());
 
     // Item 4 is stored row 7, item 5 row 10 (the versions the file made): replaced by rows 11 and 12.
@@ -909,7 +915,7 @@ void TestVELQPropostas::reopenedProposalKeepsItsHistory()
     QCOMPARE(lido.fieldByName(QStringLiteral("DES_MARCA")).asString(), QStringLiteral("Marca 5"));
     QCOMPARE(lido.fieldByName(QStringLiteral("VLR_PROPOSTA")).asFloat(), 1.25);
     QCOMPARE(lido.fieldByName(QStringLiteral("QTD_PROPOSTA")).asFloat(), 80.0);
-    QCOMPARE(lido.fieldByName(QStringLiteral("NRO_FORNECEDOR")).asString(), QStringLiteral("12123123000199"));
+    QCOMPARE(lido.fieldByName(QStringLiteral("NRO_FORNECEDOR")).asString(), CnpjValido);
     // The especificação, stored as "not changed", reads as the version it replaces.
     ClientDataSet antes;
     antes.loadFromFile(original);
