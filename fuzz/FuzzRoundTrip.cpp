@@ -27,8 +27,7 @@ QString writeAndReread(const DataPacket& packet, PacketFormat format)
     // The XML form of a packet with a field named RowState holds the current view alone, without the log.
     const auto paramsBesidesLog = [](const DataPacket& p) { return p.params().size() - (p.hasChangeLog() ? 1 : 0); };
     if (paramsBesidesLog(again) != paramsBesidesLog(packet))
-        return form
-            + QStringLiteral(": param count %1 -> %2").arg(packet.params().size()).arg(again.params().size());
+        return form + QStringLiteral(": param count %1 -> %2").arg(packet.params().size()).arg(again.params().size());
     if (again.recordCount() != packet.recordCount())
         return form + QStringLiteral(": record count %1 -> %2").arg(packet.recordCount()).arg(again.recordCount());
 
