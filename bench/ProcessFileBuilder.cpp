@@ -75,7 +75,7 @@ void ProcessFileBuilder::reserve(int items)
 
 void ProcessFileBuilder::addItem(const Item& item)
 {
-    const int row = m_packet.records().appendRow();
+    const int row = m_packet.appendRecord();
     const auto column = [this](const char* name) { return m_packet.columnOf(QString::fromLatin1(name)); };
     const Header& h = m_header;
 

@@ -4,6 +4,8 @@
 //   bench_packet --medir ARQUIVO  measures one file (used by the above)
 //   bench_packet --carregar ARQUIVO VEZES  only loads the file, for a profiler (perf record, valgrind)
 //   bench_packet --gravar ARQUIVO VEZES    loads the file once and saves it again and again, for a profiler
+//   bench_packet --com-log ARQUIVO SAIDA PROPOSTAS  writes the proposal file the window would: every record
+//                                  edited by the supplier, then PROPOSTAS items proposed (a change log of them all)
 // Build with -DCMAKE_BUILD_TYPE=Release (or RelWithDebInfo) for figures worth quoting.
 #include "bench/ProcessGenerator.h"
 #include "data/ClientDataSet.h"
@@ -21,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -134,10 +137,10 @@ int measure(const QString& fileName)
         dataSet.setIndexFieldNames(QString::fromLatin1(ProcessRecord::INDEX_PROCESSO));
     });
 
-    out << "size=" << size << " records=" << packet.records().rowCount() << " fresh=" << freshTime
-        << " warm=" << warmTime << " load=" << loadTime << " save=" << saveTime << " savedSize=" << savedSize
-        << " open=" << openTime << " startKb=" << startKb << " loadPeakKb=" << loadPeakKb
-        << " openPeakKb=" << openPeakKb << " storeBytes=" << packet.records().memoryUse() << '\n';
+    out << "size=" << size << " records=" << packet.recordCount() << " fresh=" << freshTime << " warm=" << warmTime
+        << " load=" << loadTime << " save=" << saveTime << " savedSize=" << savedSize << " open=" << openTime
+        << " startKb=" << startKb << " loadPeakKb=" << loadPeakKb << " openPeakKb=" << openPeakKb
+        << " storeBytes=" << packet.records().memoryUse() << '\n';
     return 0;
 }
 
@@ -257,6 +260,43 @@ int runAll(const QString& folder)
     return 0;
 }
 
+// The supplier's pass over every record and some proposals, as the window makes them, saved with the log.
+int withChangeLog(const QString& fileName, const QString& output, int proposals)
+{
+    ClientDataSet dataSet;
+    dataSet.loadFromFile(fileName);
+    dataSet.setIndexFieldNames(QString::fromLatin1(ProcessRecord::INDEX_PROCESSO));
+    Field& supplier = dataSet.fieldByName(QString::fromLatin1(ProcessRecord::NRO_FORNECEDOR));
+    Field& name = dataSet.fieldByName(QString::fromLatin1(ProcessRecord::DES_NOME));
+    QElapsedTimer timer;
+    timer.start();
+    for (dataSet.first(); !dataSet.eof(); dataSet.next()) {
+        dataSet.edit();
+        supplier.setAsString(QStringLiteral("11222333000181"));
+        name.setAsString(QStringLiteral("Fornecedor de Teste Ltda"));
+        dataSet.post();
+    }
+    const double pass = double(timer.nsecsElapsed()) / 1e6;
+    const int step = std::max(1, dataSet.recordCount() / std::max(1, proposals));
+    int recorded = 0;
+    for (int recNo = 1; recNo <= dataSet.recordCount() && recorded < proposals; recNo += step, ++recorded) {
+        dataSet.setRecNo(recNo);
+        dataSet.edit();
+        dataSet.fieldByName(QString::fromLatin1(ProcessRecord::DES_MARCA)).setAsString(QStringLiteral("Marca"));
+        dataSet.fieldByName(QString::fromLatin1(ProcessRecord::QTD_PROPOSTA)).setAsFloat(1);
+        dataSet.fieldByName(QString::fromLatin1(ProcessRecord::VLR_PROPOSTA)).setAsFloat(2.5);
+        dataSet.fieldByName(QString::fromLatin1(ProcessRecord::VLR_TOTALPROPOSTA)).setAsFloat(2.5);
+        dataSet.post();
+    }
+    timer.restart();
+    dataSet.saveToFile(output);
+    QTextStream(stdout) << "supplierPassMs=" << pass << " saveMs=" << double(timer.nsecsElapsed()) / 1e6
+                        << " storedRows=" << dataSet.packet().records().rowCount()
+                        << " logEntries=" << dataSet.packet().changeLog().size() / 3 << " proposals=" << recorded
+                        << " peakKb=" << statusKb("VmHWM") << '\n';
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -265,6 +305,8 @@ int main(int argc, char* argv[])
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.size() == 3 && (arguments.at(0) == u"--carregar" || arguments.at(0) == u"--gravar"))
         return profile(arguments.at(1), arguments.at(2).toInt(), arguments.at(0) == u"--gravar");
+    if (arguments.size() == 4 && arguments.at(0) == u"--com-log")
+        return withChangeLog(arguments.at(1), arguments.at(2), arguments.at(3).toInt());
     if (arguments.size() == 2 && arguments.at(0) == u"--medir")
         return measure(arguments.at(1));
     return runAll(arguments.isEmpty() ? QStringLiteral(".") : arguments.at(0));

@@ -20,11 +20,12 @@ QString ConvertCommand::description() const
     return QStringLiteral(
         "Lê ENTRADA (binário ou XML, reconhecido pelo conteúdo) e grava SAIDA na forma binária, ou na\n"
         "forma XML com --xml, mantendo todos os campos, atributos e parâmetros. Um log de alterações é\n"
-        "resolvido: SAIDA recebe os registros como o programa os vê, num pacote limpo. SAIDA é gravado\n"
-        "num arquivo temporário na mesma pasta e só então renomeado, de modo que uma falha nunca estraga\n"
-        "um arquivo existente.\n\n"
+        "mantido: cada linha guardada, com o seu estado, e o CHANGE_LOG, como o mecanismo de pacotes os\n"
+        "grava. SAIDA é gravado num arquivo temporário na mesma pasta e só então renomeado, de modo que\n"
+        "uma falha nunca estraga um arquivo existente.\n\n"
         "Opções:\n"
-        "  --xml   grava na forma XML");
+        "  --xml     grava na forma XML\n"
+        "  --limpo   grava só os registros como o programa os vê, num pacote limpo, sem log de alterações");
 }
 
 int ConvertCommand::run(const CommandArguments& arguments, QTextStream& out, QTextStream& err)
@@ -37,15 +38,21 @@ int ConvertCommand::run(const CommandArguments& arguments, QTextStream& out, QTe
         return ExitStatus::Unusable;
 
     const bool xml = arguments.isSet(QStringLiteral("--xml"));
+    const bool clean = arguments.isSet(QStringLiteral("--limpo")) && packet.hasChangeLog();
+    if (clean)
+        packet = packet.merged();
     PacketWriter writer;
     if (!writer.write(output, packet, xml ? PacketFormat::Xml : PacketFormat::Binary)) {
         printError(err, writer.errorString());
         return ExitStatus::Unusable;
     }
     out << "Gravado " << QDir::toNativeSeparators(output) << " (forma " << PacketText::formName(xml) << ", "
-        << packet.records().rowCount() << " registros).\n";
-    if (reader.hadChangeLog())
+        << packet.recordCount() << " registros).\n";
+    if (clean)
         out << "O log de alterações de " << QDir::toNativeSeparators(input)
             << " foi resolvido: os registros foram gravados como o programa os vê.\n";
+    else if (packet.hasChangeLog())
+        out << "O log de alterações foi mantido: " << packet.records().rowCount() << " linhas gravadas, "
+            << packet.changeLog().size() / 3 << " entradas.\n";
     return ExitStatus::Ok;
 }

@@ -8,12 +8,12 @@ class ConvertCommand : public Command
 {
 public:
     QString name() const override { return QStringLiteral("convert"); }
-    QString synopsis() const override { return QStringLiteral("ENTRADA SAIDA [--xml]"); }
+    QString synopsis() const override { return QStringLiteral("ENTRADA SAIDA [--xml] [--limpo]"); }
     QString summary() const override;
     QString description() const override;
 
 protected:
-    QStringList flags() const override { return {QStringLiteral("--xml")}; }
+    QStringList flags() const override { return {QStringLiteral("--xml"), QStringLiteral("--limpo")}; }
     int minimumPositionals() const override { return 2; }
     int maximumPositionals() const override { return 2; }
     int run(const CommandArguments& arguments, QTextStream& out, QTextStream& err) override;

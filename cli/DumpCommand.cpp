@@ -27,15 +27,30 @@ bool isDecimal(const PacketField& field)
     return field.fieldType() == FieldType::Bcd || field.fieldType() == FieldType::FmtBcd;
 }
 
-void writeJson(const DataPacket& packet, const QList<int>& columns, QTextStream& out)
+// The rows to write: the records as the program sees them, or every stored row (stored set).
+std::vector<int> rowsToWrite(const DataPacket& packet, bool stored)
+{
+    if (!stored)
+        return packet.recordRows();
+    std::vector<int> rows(size_t(packet.records().rowCount()));
+    for (size_t r = 0; r < rows.size(); ++r)
+        rows[r] = int(r);
+    return rows;
+}
+
+void writeJson(const DataPacket& packet, const QList<int>& columns, bool stored, QTextStream& out)
 {
     QList<QString> keys;
     for (int c : columns)
         keys.append(ValueText::jsonString(packet.fieldName(c)) + u':');
-    const int rows = packet.records().rowCount();
+    const std::vector<int> rows = rowsToWrite(packet, stored);
     out << '[';
-    for (int row = 0; row < rows; ++row) {
-        out << (row ? ",\n" : "\n") << '{';
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int row = rows[i];
+        out << (i ? ",\n" : "\n") << '{';
+        if (stored)
+            out << "\"#linha\":" << row + 1 << ",\"#estado\":" << packet.rowState(row)
+                << (columns.isEmpty() ? "" : ",");
         for (qsizetype i = 0; i < columns.size(); ++i) {
             const int c = columns.at(i);
             const ValueText::Value value
@@ -58,16 +73,19 @@ void writeJson(const DataPacket& packet, const QList<int>& columns, QTextStream&
         }
         out << '}';
     }
-    out << (rows ? "\n]\n" : "]\n");
+    out << (rows.empty() ? "]\n" : "\n]\n");
 }
 
-void writeCsv(const DataPacket& packet, const QList<int>& columns, QTextStream& out)
+void writeCsv(const DataPacket& packet, const QList<int>& columns, bool stored, QTextStream& out)
 {
+    if (stored)
+        out << "#linha,#estado" << (columns.isEmpty() ? "" : ",");
     for (qsizetype i = 0; i < columns.size(); ++i)
         out << (i ? "," : "") << ValueText::csvField(packet.fieldName(columns.at(i)));
     out << '\n';
-    const int rows = packet.records().rowCount();
-    for (int row = 0; row < rows; ++row) {
+    for (int row : rowsToWrite(packet, stored)) {
+        if (stored)
+            out << row + 1 << ',' << packet.rowState(row) << (columns.isEmpty() ? "" : ",");
         for (qsizetype i = 0; i < columns.size(); ++i) {
             const int c = columns.at(i);
             const ValueText::Value value
@@ -88,14 +106,18 @@ QString DumpCommand::summary() const
 QString DumpCommand::description() const
 {
     return QStringLiteral(
-        "Escreve na saída padrão todos os registros do pacote, em UTF-8, na ordem do arquivo.\n"
+        "Escreve na saída padrão todos os registros do pacote, em UTF-8, na ordem do arquivo; com um log\n"
+        "de alterações, cada registro como o programa o vê (a sua versão mais recente).\n"
         "JSON: uma lista de objetos, um registro por linha, com os nomes dos campos como chaves.\n"
         "--csv: uma linha de cabeçalho com os nomes dos campos e uma linha por registro, separada por\n"
         "vírgulas. Os números usam o ponto decimal e todos os algarismos necessários; as datas seguem a\n"
         "ISO 8601 (aaaa-mm-dd e hh:mm:ss); dados binários vão em base64; um valor nulo é null em JSON\n"
         "e vazio em CSV.\n\n"
         "Opções:\n"
-        "  --csv   escreve CSV em vez de JSON");
+        "  --csv               escreve CSV em vez de JSON\n"
+        "  --linhas-gravadas   escreve cada linha guardada no arquivo, também as versões anteriores de um\n"
+        "                      log de alterações, precedida do seu número (#linha) e do seu estado (#estado:\n"
+        "                      0 sem alteração, 1 substituída, 2 excluída, 4 incluída, 8 alterada e somas)");
 }
 
 int DumpCommand::run(const CommandArguments& arguments, QTextStream& out, QTextStream& err)
@@ -105,9 +127,10 @@ int DumpCommand::run(const CommandArguments& arguments, QTextStream& out, QTextS
     if (!readPacket(arguments.positionals().constFirst(), packet, reader, err))
         return ExitStatus::Unusable;
     const QList<int> columns = valueColumns(packet);
+    const bool stored = arguments.isSet(QStringLiteral("--linhas-gravadas"));
     if (arguments.isSet(QStringLiteral("--csv")))
-        writeCsv(packet, columns, out);
+        writeCsv(packet, columns, stored, out);
     else
-        writeJson(packet, columns, out);
+        writeJson(packet, columns, stored, out);
     return ExitStatus::Ok;
 }

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <map>
+
 QString InfoCommand::summary() const
 {
     return QStringLiteral("forma, campos com tipos, parâmetros e número de registros");
@@ -19,8 +21,8 @@ QString InfoCommand::description() const
 {
     return QStringLiteral("Mostra a forma do pacote de dados (binária ou XML, reconhecida pelo conteúdo), a versão,\n"
                           "a página de código, cada campo com tipo, tamanho, atributos e parâmetros, os parâmetros\n"
-                          "do pacote e o número de registros. Um log de alterações é resolvido: os registros contados\n"
-                          "são os que o programa vê.");
+                          "do pacote e o número de registros como o programa os vê. Com um log de alterações, também\n"
+                          "as linhas guardadas no arquivo, contadas por estado, e as entradas do log, por operação.");
 }
 
 namespace {
@@ -49,9 +51,36 @@ int InfoCommand::run(const CommandArguments& arguments, QTextStream& out, QTextS
     if (!xml)
         out << "Versão: " << packet.version() << '.' << packet.minorVersion() << '\n';
     out << "Página de código: " << packet.codePage() << '\n';
-    out << "Registros: " << packet.records().rowCount() << '\n';
-    if (reader.hadChangeLog())
-        out << "Log de alterações: sim (registros contados como o programa os vê)\n";
+    out << "Registros: " << packet.recordCount() << '\n';
+    const QList<qint64> log = packet.changeLog();
+    if (packet.hasChangeLog() || packet.records().rowCount() != packet.recordCount()) {
+        std::map<int, int> states;
+        for (quint8 state : packet.rowStates())
+            ++states[state];
+        QStringList byState;
+        for (const auto& [state, count] : states)
+            byState.append(QStringLiteral("estado %1: %2").arg(state).arg(count));
+        out << "Linhas gravadas: " << packet.records().rowCount() << " (" << byState.join(QStringLiteral("; "))
+            << ")\n";
+    }
+    if (packet.hasChangeLog()) {
+        int operations[3] = {0, 0, 0}; // inclusões, alterações, exclusões
+        int other = 0;
+        for (qsizetype i = 2; i < log.size(); i += 3) {
+            const qint64 op = log.at(i);
+            if (op == 4)
+                ++operations[0];
+            else if (op == 8)
+                ++operations[1];
+            else if (op == 2)
+                ++operations[2];
+            else
+                ++other;
+        }
+        out << "Log de alterações: " << log.size() / 3 << " entradas (" << operations[0] << " inclusões, "
+            << operations[1] << " alterações, " << operations[2] << " exclusões"
+            << (other ? QStringLiteral(", %1 de outro tipo").arg(other) : QString()) << ")\n";
+    }
 
     const QList<PacketField>& fields = packet.fields();
     out << "Campos: " << fields.size() << '\n';
@@ -77,7 +106,12 @@ int InfoCommand::run(const CommandArguments& arguments, QTextStream& out, QTextS
     }
 
     out << "Parâmetros do pacote: " << packet.params().size() << '\n';
-    for (const PacketParam& param : packet.params())
-        out << "  " << PacketText::param(packet, param) << '\n';
+    for (const PacketParam& param : packet.params()) {
+        // The log's values are counted above; a long log would fill the screen.
+        if (param.name == "CHANGE_LOG" && log.size() > 30)
+            out << "  CHANGE_LOG=" << log.size() << " valores\n";
+        else
+            out << "  " << PacketText::param(packet, param) << '\n';
+    }
     return ExitStatus::Ok;
 }

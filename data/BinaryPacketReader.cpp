@@ -249,6 +249,7 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
             m_in.advance(prefix + length);
             row = store.rowData(rowIndex);
         }
+        store.finishRow(rowIndex); // a row of mostly nulls keeps only its values
     }
     return true;
 }

@@ -97,14 +97,9 @@ bool BinaryPacketWriter::write(const DataPacket& packet)
                 return false;
         }
     }
-    QList<const PacketParam*> params;
+    put<quint16>(meta, quint16(packet.params().size()));
     for (const PacketParam& p : packet.params()) {
-        if (p.name != "CHANGE_LOG")
-            params.append(&p);
-    }
-    put<quint16>(meta, quint16(params.size()));
-    for (const PacketParam* p : params) {
-        if (!writeParam(meta, *p))
+        if (!writeParam(meta, p))
             return false;
     }
 
@@ -130,17 +125,18 @@ bool BinaryPacketWriter::write(const DataPacket& packet)
     const int columns = int(fields.size());
     const int bitmapBytes = store.bitmapBytes();
     for (int r = 0; r < store.rowCount(); ++r) {
-        const uchar* row = store.rowData(r);
-        m_out.append('\0');
-        m_out.append(reinterpret_cast<const char*>(row), bitmapBytes);
+        // The statuses as stored: a "not changed" value of a change-log version is written as such.
+        const uchar* bitmap = store.storedBitmap(r);
+        m_out.append(char(packet.rowState(r)));
+        m_out.append(reinterpret_cast<const char*>(bitmap), bitmapBytes);
         for (int c = 0; c < columns; ++c) {
-            if (((row[c >> 2] >> ((c & 3) * 2)) & 3) != 0)
+            if (((bitmap[c >> 2] >> ((c & 3) * 2)) & 3) != 0)
                 continue;
             const RecordStore::Column& column = store.column(c);
             if (column.pseudo)
                 continue;
             if (!column.arena) {
-                m_out.append(reinterpret_cast<const char*>(row + column.slotOffset), column.size);
+                m_out.append(reinterpret_cast<const char*>(store.fixedValue(r, c)), column.size);
                 continue;
             }
             const PacketField& f = fields[c];

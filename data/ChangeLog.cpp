@@ -7,12 +7,15 @@ namespace {
 constexpr quint32 opInsert = 4;
 constexpr quint32 opModify = 8;
 constexpr quint32 opDelete = 2;
-constexpr quint8 stateOriginal = 1;
-constexpr quint8 stateDeleted = 2;
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("PacketReader", text);
+}
 
 } // namespace
 
-bool resolveChangeLog(DataPacket& packet, const std::vector<quint8>& rowStates, QString& error)
+bool resolveChangeLog(DataPacket& packet, std::vector<quint8> rowStates, QString& error)
 {
     RecordStore& stored = packet.records();
     const int rows = stored.rowCount();
@@ -29,15 +32,23 @@ bool resolveChangeLog(DataPacket& packet, const std::vector<quint8>& rowStates, 
             const qint64 op = log[i + 2];
             const bool known = op == opInsert || op == opModify || op == opDelete;
             if (known && (a < 1 || a > rows || b < 0 || b > rows || (op == opModify && b == 0))) {
-                error
-                    = QCoreApplication::translate("PacketReader",
-                                                  "o registro de alterações (CHANGE_LOG) cita a linha %1 de um pacote "
-                                                  "de %2 linhas.")
-                          .arg(a < 1 || a > rows ? a : b)
-                          .arg(rows);
+                error = tr("o registro de alterações (CHANGE_LOG) cita a linha %1 de um pacote de %2 linhas.")
+                            .arg(a < 1 || a > rows ? a : b)
+                            .arg(rows);
                 return false;
             }
             if (op == opModify) {
+                // Each version is replaced at most once and replaces at most one: otherwise two records would
+                // claim one row, and a re-save could not say which.
+                if (replacedBy[size_t(b)] != 0) {
+                    error = tr("o registro de alterações (CHANGE_LOG) substitui a linha %1 duas vezes.").arg(b);
+                    return false;
+                }
+                if (replaces[size_t(a)] != 0) {
+                    error = tr("o registro de alterações (CHANGE_LOG) faz da linha %1 a nova versão de duas linhas.")
+                                .arg(a);
+                    return false;
+                }
                 replacedBy[size_t(b)] = int(a);
                 replaces[size_t(a)] = int(b);
             } else if (op == opDelete) {
@@ -46,127 +57,85 @@ bool resolveChangeLog(DataPacket& packet, const std::vector<quint8>& rowStates, 
         }
     }
 
-    // Versions are found once per row and remembered, so that many rows ending in one long chain cost
-    // no more than the chain itself.
-    std::vector<int> latest(size_t(rows) + 1, 0); // 0 not yet known, -1 being followed
-    std::vector<int> path;
-    const auto latestVersion = [&](int start) {
-        path.clear();
-        int v = start;
-        int result;
-        for (;;) {
-            if (latest[size_t(v)] > 0) {
-                result = latest[size_t(v)];
-                break;
+    // Every version must go back to a first version. With each row replaced at most once, the versions form
+    // chains; a row not reached from the start of a chain is in a loop (even when every row is: then there is
+    // no start at all, and no record would be left).
+    std::vector<int> latest(size_t(rows) + 1, 0);
+    if (logParam) {
+        for (int r = 1; r <= rows; ++r) {
+            if (replaces[size_t(r)] != 0)
+                continue;
+            int v = r;
+            while (replacedBy[size_t(v)] != 0)
+                v = replacedBy[size_t(v)];
+            for (int p = r;; p = replacedBy[size_t(p)]) {
+                latest[size_t(p)] = v;
+                if (p == v)
+                    break;
             }
-            if (latest[size_t(v)] < 0)
-                return -1;
-            latest[size_t(v)] = -1;
-            path.push_back(v);
-            if (replacedBy[size_t(v)] == 0) {
-                result = v;
-                break;
-            }
-            v = replacedBy[size_t(v)];
         }
-        for (int p : path)
-            latest[size_t(p)] = result;
-        return result;
-    };
+        for (int r = 1; r <= rows; ++r) {
+            if (latest[size_t(r)] == 0) {
+                error = tr("o registro de alterações (CHANGE_LOG) forma um ciclo na linha %1.").arg(r);
+                return false;
+            }
+        }
+    }
 
-    std::vector<int> visible;
-    visible.reserve(size_t(rows));
-    bool identity = true;
+    std::vector<int> records;
+    records.reserve(size_t(rows));
     for (int r = 1; r <= rows; ++r) {
         const quint8 state = rowStates[size_t(r - 1)];
         if (!logParam) {
-            if (state & (stateOriginal | stateDeleted))
-                identity = false;
-            else
-                visible.push_back(r);
+            if (!(state & (RowState::Original | RowState::Deleted)))
+                records.push_back(r - 1);
             continue;
         }
-        if (replaces[size_t(r)] != 0) {
-            identity = false;
+        if (replaces[size_t(r)] != 0)
             continue;
-        }
-        const int v = latestVersion(r);
-        if (v < 0) {
-            error = QCoreApplication::translate("PacketReader",
-                                                "o registro de alterações (CHANGE_LOG) forma um ciclo na linha %1.")
-                        .arg(r);
-            return false;
-        }
-        if (deleted[size_t(v)] || (rowStates[size_t(v - 1)] & stateDeleted)) {
-            identity = false;
+        const int v = latest[size_t(r)];
+        if (deleted[size_t(v)] || (rowStates[size_t(v - 1)] & RowState::Deleted))
             continue;
-        }
-        if (v != r)
-            identity = false;
-        visible.push_back(v);
+        records.push_back(v - 1);
     }
 
-    bool blanks = false;
+    // A "not changed" value of a later version is shown as the value of the version it replaces (walking back
+    // the chain). The row keeps its stored status, so that a re-save writes it as read.
     if (logParam) {
-        for (int v : visible) {
-            for (int c = 0; c < stored.columnCount() && !blanks; ++c)
-                blanks = !stored.column(c).pseudo && stored.status(v - 1, c) == RecordStore::Status::Blank;
+        std::vector<int> source(size_t(rows) + 1);
+        for (int c = 0; c < stored.columnCount(); ++c) {
+            if (stored.column(c).pseudo)
+                continue;
+            bool any = false;
+            for (int r = 1; r <= rows && !any; ++r)
+                any = replaces[size_t(r)] != 0 && stored.status(r - 1, c) == RecordStore::Status::Blank;
+            if (!any)
+                continue;
+            // Rows in file order: a version may come before the one it replaces, so each is found by its chain,
+            // remembered per row so that every row is walked once.
+            std::fill(source.begin(), source.end(), 0);
+            std::vector<int> path;
+            for (int r = 1; r <= rows; ++r) {
+                if (replaces[size_t(r)] == 0 || stored.status(r - 1, c) != RecordStore::Status::Blank)
+                    continue;
+                path.clear();
+                int v = r;
+                while (source[size_t(v)] == 0 && replaces[size_t(v)] != 0
+                       && stored.storedStatus(v - 1, c) == RecordStore::Status::Blank) {
+                    path.push_back(v);
+                    v = replaces[size_t(v)];
+                }
+                const int from = source[size_t(v)] != 0 ? source[size_t(v)] : v;
+                for (int p : path) {
+                    source[size_t(p)] = from;
+                    if (from != p)
+                        stored.showValueOf(p - 1, c, from - 1);
+                }
+            }
         }
-    }
-    if (identity && !blanks) {
-        packet.removeParam("CHANGE_LOG");
-        stored.squeeze();
-        return true;
     }
 
-    RecordStore current;
-    QList<int> sizes;
-    for (int c = 0; c < stored.columnCount(); ++c) {
-        const RecordStore::Column& column = stored.column(c);
-        sizes.append(column.pseudo ? 0 : column.arena ? -1 : column.size);
-    }
-    current.setLayout(sizes);
-    current.reserve(qsizetype(visible.size()), 0);
-    for (size_t i = 0; i < visible.size(); ++i)
-        current.appendRow();
-    // For each column, the row holding the value that a "not changed" status stands for, found once per row.
-    std::vector<int> source(size_t(rows) + 1);
-    for (int c = 0; c < stored.columnCount(); ++c) {
-        if (stored.column(c).pseudo)
-            continue;
-        std::fill(source.begin(), source.end(), 0);
-        const auto sourceOf = [&](int start) {
-            path.clear();
-            int v = start;
-            int result = 0;
-            for (int steps = 0; steps <= rows; ++steps) {
-                if (source[size_t(v)] != 0) {
-                    result = source[size_t(v)];
-                    break;
-                }
-                path.push_back(v);
-                if (stored.status(v - 1, c) != RecordStore::Status::Blank || !logParam || replaces[size_t(v)] == 0) {
-                    result = v;
-                    break;
-                }
-                v = replaces[size_t(v)];
-            }
-            if (result == 0)
-                result = start; // "not changed" versions in a loop: there is no value to find
-            for (int p : path)
-                source[size_t(p)] = result;
-            return result;
-        };
-        for (size_t i = 0; i < visible.size(); ++i) {
-            const int from = sourceOf(visible[i]);
-            if (stored.status(from - 1, c) == RecordStore::Status::Blank)
-                current.setStatus(int(i), c, logParam ? RecordStore::Status::Null : RecordStore::Status::Blank);
-            else
-                current.copyValue(int(i), c, stored, from - 1);
-        }
-    }
-    current.squeeze();
-    stored = std::move(current);
-    packet.removeParam("CHANGE_LOG");
+    stored.squeeze();
+    packet.setStoredRows(std::move(rowStates), std::move(records));
     return true;
 }

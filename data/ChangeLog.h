@@ -6,8 +6,9 @@
 
 #include <vector>
 
-// Turns the stored rows of a packet (every version a change log keeps) into the records a user sees:
-// later versions replace the first one in its place, deleted records go, "not changed" values come from
-// the version replaced. The CHANGE_LOG param is dropped. False with a Portuguese reason (without the
-// file name) when the log refers to rows that do not exist or loops.
-[[nodiscard]] bool resolveChangeLog(DataPacket& packet, const std::vector<quint8>& rowStates, QString& error);
+// Checks the change log of a packet just read and sets up its records (DataPacket::setStoredRows): later
+// versions take the place of the first one, deleted records go, and a "not changed" value is shown as the
+// value of the version replaced. The stored rows, their states and the CHANGE_LOG param stay as read, so that
+// the packet saves back as it was. False with a Portuguese reason (without the file name) when the log refers
+// to rows that do not exist, replaces a version twice, or loops.
+[[nodiscard]] bool resolveChangeLog(DataPacket& packet, std::vector<quint8> rowStates, QString& error);

@@ -67,6 +67,18 @@ int ClientDataSet::Private::currentRow() const
         return -1;
     if (state == State::Edit || state == State::Insert)
         return editRow;
+    const int record = currentRecord();
+    return record < 0 ? -1 : packet.recordRow(record);
+}
+
+int ClientDataSet::Private::currentRecord() const
+{
+    if (!active)
+        return -1;
+    if (state == State::Edit)
+        return editRecord;
+    if (state == State::Insert)
+        return -1;
     return current >= 0 && current < int(view.size()) ? view[size_t(current)] : -1;
 }
 
@@ -165,10 +177,11 @@ ClientDataSet::Private::Filter ClientDataSet::Private::parseFilter(const QString
     return filter;
 }
 
-bool ClientDataSet::Private::matchesFilter(int row) const
+bool ClientDataSet::Private::matchesFilter(int record) const
 {
     if (!filtered || filter.column < 0)
         return true;
+    const int row = rowOf(record);
     const RecordStore& store = packet.records();
     if (store.isNull(row, filter.column))
         return false;
@@ -199,8 +212,10 @@ bool ClientDataSet::Private::changedSince(const uchar* before, int row, int c) c
     return std::memcmp(oldSlot, store.fixedValue(row, c), size_t(column.size)) != 0;
 }
 
-bool ClientDataSet::Private::lessThan(int a, int b) const
+bool ClientDataSet::Private::lessThan(int recordA, int recordB) const
 {
+    const int a = rowOf(recordA);
+    const int b = rowOf(recordB);
     const RecordStore& store = packet.records();
     for (int c : indexColumns) {
         const bool nullA = store.isNull(a, c);
@@ -227,7 +242,7 @@ bool ClientDataSet::Private::lessThan(int a, int b) const
 
 void ClientDataSet::Private::rebuildSorted()
 {
-    const int rows = packet.records().rowCount() - (state == State::Insert ? 1 : 0);
+    const int rows = packet.recordCount();
     sorted.resize(size_t(rows));
     for (int r = 0; r < rows; ++r)
         sorted[size_t(r)] = r;
@@ -290,7 +305,9 @@ void ClientDataSet::Private::clearAll()
     current = -1;
     eof = bof = true;
     editRow = -1;
+    editRecord = -1;
     backup.clear();
+    storedBackup.clear();
 }
 
 // ---------------------------------------------------------------- ClientDataSet
@@ -444,13 +461,13 @@ void ClientDataSet::setIndexFieldNames(const QString& names)
 {
     if (d->active) {
         d->checkBrowse();
-        const int row = d->currentRow();
+        const int record = d->currentRecord();
         d->indexColumns = d->parseIndex(names);
         d->indexText = names;
         d->rebuildSorted();
         d->rebuildView();
         emit layoutChanged();
-        const auto it = std::find(d->view.begin(), d->view.end(), row);
+        const auto it = std::find(d->view.begin(), d->view.end(), record);
         d->moveTo(it == d->view.end() ? 0 : int(it - d->view.begin()));
         return;
     }
@@ -497,12 +514,12 @@ void ClientDataSet::setFiltered(bool on)
         d->moveTo(0);
         return;
     }
-    const int row = d->currentRow();
+    const int record = d->currentRecord();
     d->filtered = false;
     d->filter = Private::Filter();
     d->rebuildView();
     emit layoutChanged();
-    const auto it = std::find(d->view.begin(), d->view.end(), row);
+    const auto it = std::find(d->view.begin(), d->view.end(), record);
     d->moveTo(it == d->view.end() ? 0 : int(it - d->view.begin()));
 }
 
@@ -608,7 +625,8 @@ bool ClientDataSet::locate(const QString& fieldName, const QVariant& value)
         const long double wanted = value.toDouble(&ok);
         if (ok && value.isValid() && !value.isNull()) {
             const RecordStore& store = d->packet.records();
-            const auto it = std::partition_point(d->view.begin(), d->view.end(), [&](int r) {
+            const auto it = std::partition_point(d->view.begin(), d->view.end(), [&](int record) {
+                const int r = d->rowOf(record);
                 return store.isNull(r, c) || numericOf(d->packet, r, c) < wanted;
             });
             from = size_t(it - d->view.begin());
@@ -616,7 +634,7 @@ bool ClientDataSet::locate(const QString& fieldName, const QVariant& value)
         }
     }
     for (size_t i = from; i < d->view.size(); ++i) {
-        const int row = d->view[i];
+        const int row = d->rowOf(d->view[i]);
         bool match;
         if (d->packet.records().isNull(row, c)) {
             match = value.isNull() || !value.isValid();
@@ -649,7 +667,8 @@ void ClientDataSet::append()
 {
     d->checkActive();
     d->checkBrowse();
-    d->editRow = d->packet.records().appendRow();
+    d->editRow = d->packet.beginInsert();
+    d->editRecord = -1;
     d->state = State::Insert;
     d->eof = false;
     d->bof = false;
@@ -661,12 +680,19 @@ void ClientDataSet::edit()
     d->checkActive();
     if (d->state == State::Edit || d->state == State::Insert)
         return;
-    const int row = d->currentRow();
-    if (row < 0)
+    const int record = d->currentRecord();
+    if (record < 0)
         throw DataSetError(tr("Não há registro para editar: o conjunto de dados está vazio."));
-    RecordStore& store = d->packet.records();
-    d->backup.assign(store.rowData(row), store.rowData(row) + store.rowBytes());
+    // The values as they were, to tell what the edit changed; the fields write into the version the packet
+    // gives for the edit (a new one, or the record's own when made since loading).
+    const int old = d->rowOf(record);
+    const int row = d->packet.beginVersion(record);
+    const RecordStore& store = d->packet.records();
+    d->backup.resize(size_t(store.rowBytes()));
+    store.copyFull(old, d->backup.data());
+    d->storedBackup.assign(store.storedBitmap(old), store.storedBitmap(old) + store.bitmapBytes());
     d->editRow = row;
+    d->editRecord = record;
     d->state = State::Edit;
 }
 
@@ -677,10 +703,15 @@ void ClientDataSet::post()
         return;
     const int row = d->editRow;
     const bool inserted = d->state == State::Insert;
+    const int record = inserted ? d->packet.commitInsert(row) : d->editRecord;
+    if (!inserted)
+        d->packet.commitVersion(record, row);
     std::vector<uchar> before;
     before.swap(d->backup);
+    d->storedBackup.clear();
     d->state = State::Browse;
     d->editRow = -1;
+    d->editRecord = -1;
 
     const auto lessThan = [this](int a, int b) { return d->lessThan(a, b); };
     if (!inserted) {
@@ -694,11 +725,11 @@ void ClientDataSet::post()
             emit recordChanged(d->current);
             return;
         }
-        d->sorted.erase(std::find(d->sorted.begin(), d->sorted.end(), row));
-        d->sorted.insert(std::upper_bound(d->sorted.begin(), d->sorted.end(), row, lessThan), row);
+        d->sorted.erase(std::find(d->sorted.begin(), d->sorted.end(), record));
+        d->sorted.insert(std::upper_bound(d->sorted.begin(), d->sorted.end(), record, lessThan), record);
         const int oldPosition = d->current;
         d->rebuildView();
-        const auto it = std::find(d->view.begin(), d->view.end(), row);
+        const auto it = std::find(d->view.begin(), d->view.end(), record);
         emit layoutChanged();
         if (it == d->view.end()) {
             // No longer passes the filter: the engine leaves it out of the view.
@@ -712,10 +743,10 @@ void ClientDataSet::post()
     }
 
     // A new record takes its place in index order, after the records with equal keys.
-    d->sorted.insert(std::upper_bound(d->sorted.begin(), d->sorted.end(), row, lessThan), row);
-    if (d->matchesFilter(row)) {
-        const auto place = std::upper_bound(d->view.begin(), d->view.end(), row, lessThan);
-        const auto at = d->view.insert(place, row);
+    d->sorted.insert(std::upper_bound(d->sorted.begin(), d->sorted.end(), record, lessThan), record);
+    if (d->matchesFilter(record)) {
+        const auto place = std::upper_bound(d->view.begin(), d->view.end(), record, lessThan);
+        const auto at = d->view.insert(place, record);
         d->current = int(at - d->view.begin());
     }
     d->eof = false;
@@ -729,15 +760,27 @@ void ClientDataSet::cancel()
         return;
     RecordStore& store = d->packet.records();
     if (d->state == State::Edit) {
-        if (!d->backup.empty())
-            std::memcpy(store.rowData(d->editRow), d->backup.data(), d->backup.size());
+        if (d->editRow != d->rowOf(d->editRecord)) {
+            d->packet.discardVersion(d->editRecord, d->editRow);
+        } else {
+            if (!d->backup.empty())
+                std::memcpy(store.rowData(d->editRow), d->backup.data(), d->backup.size());
+            for (int c = 0; c < store.columnCount(); ++c) {
+                const int shift = (c & 3) * 2;
+                const auto status = RecordStore::Status((d->storedBackup[size_t(c >> 2)] >> shift) & 3);
+                if (store.storedStatus(d->editRow, c) != status)
+                    store.setStoredStatus(d->editRow, c, status);
+            }
+        }
         d->state = State::Browse;
         d->editRow = -1;
+        d->editRecord = -1;
         d->backup.clear();
+        d->storedBackup.clear();
         emit recordChanged(d->current);
         return;
     }
-    store.removeLastRow();
+    d->packet.discardInsert(d->editRow);
     d->state = State::Browse;
     d->editRow = -1;
     d->moveTo(d->current);
@@ -747,7 +790,7 @@ ClientDataSet::Bookmark ClientDataSet::getBookmark() const
 {
     if (!d->active)
         return -1;
-    return d->currentRow();
+    return d->currentRecord();
 }
 
 void ClientDataSet::gotoBookmark(Bookmark bookmark)
@@ -789,5 +832,5 @@ QVariant ClientDataSet::valueAt(int row, int fieldIndex) const
 {
     if (!d->active || row < 0 || row >= int(d->view.size()) || fieldIndex < 0 || fieldIndex >= fieldCount())
         return {};
-    return d->packet.value(d->view[size_t(row)], d->columnOfField[size_t(fieldIndex)]);
+    return d->packet.value(d->rowOf(d->view[size_t(row)]), d->columnOfField[size_t(fieldIndex)]);
 }

@@ -50,22 +50,28 @@ struct ClientDataSet::Private
     bool filtered = false;
     Filter filter;
 
-    std::vector<int> sorted; // every record (store row) in index order
+    // Records are the packet's (DataPacket::recordRow() gives a record's latest stored version), so that a new
+    // version made by an edit keeps the record's place, its bookmark and its position in the view.
+    std::vector<int> sorted; // every record in index order
     std::vector<int> view; // the visible records in index order
     int current = -1; // position in view
     bool eof = true;
     bool bof = true;
-    int editRow = -1;
-    std::vector<uchar> backup; // the row's bytes before edit()
+    int editRow = -1; // stored row being edited or inserted
+    int editRecord = -1; // the record edited; -1 while inserting
+    std::vector<uchar> backup; // the record's values before edit(), as seen
+    std::vector<uchar> storedBackup; // and its stored statuses, for an edit in place
     int disableCount = 0;
 
     int currentRow() const; // store row the fields read and write; -1 for none
+    int currentRecord() const; // record at the current position; -1 for none
+    int rowOf(int record) const { return packet.recordRow(record); }
     void checkActive() const;
     void checkBrowse(); // posts a pending edit, as the engine does before a move
     void rebuildSorted();
     void rebuildView();
-    bool matchesFilter(int row) const;
-    bool lessThan(int a, int b) const;
+    bool matchesFilter(int record) const;
+    bool lessThan(int a, int b) const; // records
     bool changedSince(const uchar* before, int row, int c) const; // before: the row's bytes at edit()
     std::vector<int> parseIndex(const QString& names) const;
     Filter parseFilter(const QString& text) const;

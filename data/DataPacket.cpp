@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QTime>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -326,6 +327,132 @@ void DataPacket::setFields(QList<PacketField> fields)
             sizes.append(f.size);
     }
     m_records.setLayout(sizes);
+    m_rowStates.clear();
+    m_recordRows.clear();
+    m_loadedRows = 0;
+}
+
+// ---------------------------------------------------------------- stored rows and the change log
+
+QList<qint64> DataPacket::changeLog() const
+{
+    const PacketParam* log = param("CHANGE_LOG");
+    return log ? log->arrayValues() : QList<qint64>();
+}
+
+void DataPacket::setStoredRows(std::vector<quint8> states, std::vector<int> recordRows)
+{
+    m_rowStates = std::move(states);
+    m_rowStates.resize(size_t(m_records.rowCount()), 0);
+    m_recordRows = std::move(recordRows);
+    m_loadedRows = m_records.rowCount();
+}
+
+int DataPacket::appendRecord()
+{
+    const int row = m_records.appendRow();
+    m_rowStates.push_back(0);
+    m_recordRows.push_back(row);
+    return row;
+}
+
+void DataPacket::appendLog(int newRow, int oldRow, quint32 op)
+{
+    auto it = std::find_if(m_params.begin(), m_params.end(),
+                           [](const PacketParam& p) { return sameName(p.name, "CHANGE_LOG"); });
+    if (it == m_params.end()) {
+        // The engine puts the log first among the dataset params.
+        m_params.prepend(PacketParam::fromArray("CHANGE_LOG", 4, {}));
+        it = m_params.begin();
+    } else if (it->size != 4 || !it->isArray() || it->data.size() < 4
+               || ((it->type & PacketType::CodeMask) != PacketType::UInt
+                   && (it->type & PacketType::CodeMask) != PacketType::Int)) {
+        *it = PacketParam::fromArray("CHANGE_LOG", 4, it->arrayValues());
+    }
+    quint32 count;
+    std::memcpy(&count, it->data.constData(), 4);
+    count += 3;
+    std::memcpy(it->data.data(), &count, 4);
+    const quint32 values[3] = {quint32(newRow + 1), quint32(oldRow + 1), op};
+    it->data.append(reinterpret_cast<const char*>(values), sizeof values);
+}
+
+int DataPacket::beginVersion(int record)
+{
+    const int old = m_recordRows[size_t(record)];
+    if (old >= m_loadedRows)
+        return old;
+    const int row = m_records.appendCopy(old);
+    for (int c = 0; c < m_fields.size(); ++c) {
+        if (m_fields[c].isBlob())
+            m_records.setStoredStatus(row, c, RecordStore::Status::Blank);
+    }
+    return row;
+}
+
+void DataPacket::commitVersion(int record, int row)
+{
+    const int old = m_recordRows[size_t(record)];
+    if (row == old)
+        return;
+    const quint8 oldState = m_rowStates[size_t(old)];
+    m_rowStates[size_t(old)] = quint8(oldState | RowState::Original);
+    m_rowStates.push_back(quint8(RowState::Modified | (oldState & RowState::Inserted)));
+    m_recordRows[size_t(record)] = row;
+    appendLog(row, old, 8);
+}
+
+void DataPacket::discardVersion(int record, int row)
+{
+    if (row != m_recordRows[size_t(record)] && row == m_records.rowCount() - 1)
+        m_records.removeLastRow();
+}
+
+int DataPacket::beginInsert()
+{
+    return m_records.appendRow();
+}
+
+int DataPacket::commitInsert(int row)
+{
+    m_rowStates.push_back(RowState::Inserted);
+    m_recordRows.push_back(row);
+    appendLog(row, -1, 4);
+    return int(m_recordRows.size()) - 1;
+}
+
+void DataPacket::discardInsert(int row)
+{
+    if (row == m_records.rowCount() - 1 && size_t(row) >= m_rowStates.size())
+        m_records.removeLastRow();
+}
+
+DataPacket DataPacket::merged() const
+{
+    DataPacket clean;
+    clean.m_version = m_version;
+    clean.m_minorVersion = m_minorVersion;
+    clean.m_headerFlags = m_headerFlags;
+    clean.setParams(m_params);
+    clean.removeParam("CHANGE_LOG");
+    clean.setFields(m_fields);
+    const bool log = hasChangeLog();
+    RecordStore& to = clean.m_records;
+    to.reserve(recordCount(), 0);
+    for (int row : m_recordRows) {
+        const int r = clean.appendRecord();
+        for (int c = 0; c < m_fields.size(); ++c) {
+            if (to.column(c).pseudo)
+                continue;
+            // A "not changed" value with no earlier version to take it from is a null once the log is gone.
+            if (m_records.status(row, c) == RecordStore::Status::Blank)
+                to.setStatus(r, c, log ? RecordStore::Status::Null : RecordStore::Status::Blank);
+            else
+                to.copyValue(r, c, m_records, row);
+        }
+    }
+    to.squeeze();
+    return clean;
 }
 
 void DataPacket::setParams(QList<PacketParam> params)

@@ -83,6 +83,8 @@ struct PacketField
     quint16 code() const { return type & PacketType::CodeMask; }
     bool isVarying() const { return type & PacketType::Varying; }
     bool isPseudo() const { return type & PacketType::Pseudo; }
+    // A blob or memo (a U32 length and the bytes): a new version stores it as "not changed" unless it changed.
+    bool isBlob() const { return code() == PacketType::Bytes && isVarying() && size == 4; }
     const PacketParam* param(const char* paramName) const;
     int width() const; // WIDTH param, 0 when absent
     QByteArray subtype() const; // SUBTYPE param, empty when absent
@@ -90,12 +92,52 @@ struct PacketField
     QString xmlType() const; // the XML "fieldtype" ("i4", "string", "bin.hex", ...)
 };
 
-// A whole data packet: header, field descriptors, dataset params and the records.
-// The records are the current view: a change log is resolved on reading and never kept.
+// Row states of a change log (bits).
+namespace RowState {
+constexpr quint8 Original = 1; // a later version replaces this one
+constexpr quint8 Deleted = 2;
+constexpr quint8 Inserted = 4; // kept on every later version of an inserted record
+constexpr quint8 Modified = 8; // a new version of an earlier row
+} // namespace RowState
+
+// A whole data packet: header, field descriptors, dataset params and the rows as stored: with a change log,
+// every version of a record with its row state, and the CHANGE_LOG param. The records (the current view) are
+// the latest version of each record that is not deleted, in the place of its first version; recordRow() gives
+// the stored row of each. Editing through beginVersion()/commitVersion() and beginInsert()/commitInsert() adds
+// to the log as the engine does, so a packet saved again keeps its history.
 class DataPacket
 {
 public:
     DataPacket();
+
+    // Stored rows and the change log
+    quint8 rowState(int row) const { return size_t(row) < m_rowStates.size() ? m_rowStates[size_t(row)] : 0; }
+    const std::vector<quint8>& rowStates() const { return m_rowStates; }
+    QList<qint64> changeLog() const; // CHANGE_LOG values, in triplets (new row, old row, operation), rows 1-based
+    bool hasChangeLog() const { return param("CHANGE_LOG") != nullptr; }
+    int loadedRowCount() const { return m_loadedRows; } // rows read from the file; later ones were made since
+    // Sets the states, the records and the rows read; used by the readers once the log is checked.
+    void setStoredRows(std::vector<quint8> states, std::vector<int> recordRows);
+
+    // The records
+    int recordCount() const { return int(m_recordRows.size()); }
+    int recordRow(int record) const { return m_recordRows[size_t(record)]; }
+    const std::vector<int>& recordRows() const { return m_recordRows; }
+    int appendRecord(); // a plain row (state 0) and record, outside any log; returns the stored row
+
+    // The row to write an edit of a record into: its latest version when that was made since loading (edited in
+    // place), otherwise a new row holding that version's values, its blobs stored as "not changed".
+    int beginVersion(int record);
+    // Makes row the record's latest version: when it is a new row, the version it replaces gains the original
+    // bit, the new one is state 8 (12 for an inserted record) and the log gains (new, old, 8).
+    void commitVersion(int record, int row);
+    void discardVersion(int record, int row); // drops a row beginVersion() added
+    int beginInsert(); // a row for a new record, every field null
+    int commitInsert(int row); // state 4 and (new, 0, 4) in the log; returns the record
+    void discardInsert(int row);
+
+    // The current view alone as a clean packet: the records in order, state 0, no CHANGE_LOG.
+    DataPacket merged() const;
 
     quint16 version() const { return m_version; }
     quint16 minorVersion() const { return m_minorVersion; }
@@ -114,10 +156,11 @@ public:
     QString fieldName(int column) const; // decoded with the packet's code page
     int columnOf(const QString& name) const; // -1 when absent; pseudo fields included
 
+    // Every stored row; with a change log more than the records (see recordRow()).
     RecordStore& records() { return m_records; }
     const RecordStore& records() const { return m_records; }
 
-    // A value for display and export: qint64, double, bool, QString, QDate, QTime, QDateTime
+    // A value of a stored row for display and export: qint64, double, bool, QString, QDate, QTime, QDateTime
     // (Qt::UTC), QString holding the decimal text of a BCD value, or QByteArray for blobs; an invalid QVariant for
     // null.
     QVariant value(int row, int column) const;
@@ -136,4 +179,9 @@ private:
     std::vector<FieldType> m_types;
     int m_codePage = 1252;
     RecordStore m_records;
+    std::vector<quint8> m_rowStates; // one per stored row
+    std::vector<int> m_recordRows; // the stored row of each record
+    int m_loadedRows = 0;
+
+    void appendLog(int newRow, int oldRow, quint32 op); // rows 0-based; -1 for none
 };

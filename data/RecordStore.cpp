@@ -45,6 +45,9 @@ void RecordStore::clear()
     m_rowCount = 0;
     m_rows.release();
     m_arena.release();
+    m_stored.release();
+    m_offsets.clear();
+    m_cacheRow = -1;
     // Offset 0 is an empty value, so a slot that was never filled reads as empty bytes.
     if (m_arena.resize(4))
         std::memset(m_arena.data(), 0, 4);
@@ -59,8 +62,100 @@ void RecordStore::reserve(qsizetype rows, qsizetype arenaBytes)
 quint32 RecordStore::arenaOffset(int row, int c) const
 {
     quint32 offset;
-    std::memcpy(&offset, fixedValue(row, c), 4);
+    std::memcpy(&offset, slot(row, c), 4);
     return offset;
+}
+
+const uchar* RecordStore::slot(int row, int c) const
+{
+    const uchar* data = rowData(row);
+    if (!isPacked(row))
+        return data + m_columns[size_t(c)].slotOffset;
+    if (status(row, c) != Status::Value) {
+        static const uchar none[16] = {};
+        return none;
+    }
+    // The slots of a packed row follow its bitmap, one for each column with a value, in column order.
+    int from = 0;
+    size_t offset = size_t(m_bitmapBytes);
+    if (m_cacheRow == row && m_cacheColumn <= c) {
+        from = m_cacheColumn;
+        offset = m_cacheOffset;
+    }
+    for (int j = from; j < c; ++j) {
+        if (((data[j >> 2] >> ((j & 3) * 2)) & 3) == 0)
+            offset += size_t(slotBytes(j));
+    }
+    m_cacheRow = row;
+    m_cacheColumn = c;
+    m_cacheOffset = offset;
+    return data + offset;
+}
+
+void RecordStore::copyFull(int row, uchar* out) const
+{
+    const uchar* data = rowData(row);
+    if (!isPacked(row)) {
+        std::memcpy(out, data, size_t(m_rowBytes));
+        return;
+    }
+    std::memset(out, 0, size_t(m_rowBytes));
+    std::memcpy(out, data, size_t(m_bitmapBytes));
+    size_t offset = size_t(m_bitmapBytes);
+    for (int c = 0; c < int(m_columns.size()); ++c) {
+        if (((data[c >> 2] >> ((c & 3) * 2)) & 3) != 0 || m_columns[size_t(c)].pseudo)
+            continue;
+        const int bytes = slotBytes(c);
+        std::memcpy(out + m_columns[size_t(c)].slotOffset, data + offset, size_t(bytes));
+        offset += size_t(bytes);
+    }
+}
+
+void RecordStore::unpack(int row)
+{
+    std::vector<uchar> full(static_cast<size_t>(m_rowBytes));
+    copyFull(row, full.data());
+    const size_t end = m_rows.size();
+    const size_t needed = end + size_t(m_rowBytes);
+    if (needed > m_rows.capacity() && !m_rows.reserve(std::max(needed, m_rows.capacity() + m_rows.capacity() / 2)))
+        throw std::bad_alloc();
+    (void)m_rows.resize(needed);
+    std::memcpy(m_rows.data() + end, full.data(), size_t(m_rowBytes));
+    m_offsets[size_t(row)] = end; // the packed bytes stay behind, unused
+    m_cacheRow = -1;
+}
+
+void RecordStore::finishRow(int row)
+{
+    // Packed only when that at least halves the row: full rows cost nothing to find their slots in.
+    const uchar* data = static_cast<const RecordStore&>(*this).rowData(row);
+    size_t packed = size_t(m_bitmapBytes);
+    for (int c = 0; c < int(m_columns.size()); ++c) {
+        if (((data[c >> 2] >> ((c & 3) * 2)) & 3) == 0)
+            packed += size_t(slotBytes(c));
+    }
+    // A packed row costs a start offset (8 bytes) besides.
+    if (packed * 2 > size_t(m_rowBytes) || size_t(m_rowBytes) - packed < 32)
+        return;
+    if (m_offsets.empty()) {
+        m_offsets.resize(size_t(m_rowCount));
+        for (int r = 0; r < m_rowCount; ++r)
+            m_offsets[size_t(r)] = quint64(r) * quint64(m_rowBytes);
+    }
+    const size_t start = rowStart(row);
+    uchar* bytes = reinterpret_cast<uchar*>(m_rows.data()) + start;
+    size_t offset = size_t(m_bitmapBytes);
+    for (int c = 0; c < int(m_columns.size()); ++c) {
+        if (((bytes[c >> 2] >> ((c & 3) * 2)) & 3) != 0 || m_columns[size_t(c)].pseudo)
+            continue;
+        const int size = slotBytes(c);
+        std::memmove(bytes + offset, bytes + m_columns[size_t(c)].slotOffset, size_t(size));
+        offset += size_t(size);
+    }
+    if (start + size_t(m_rowBytes) == m_rows.size())
+        (void)m_rows.resize(start + offset);
+    m_offsets[size_t(row)] = quint64(start) | packedBit;
+    m_cacheRow = -1;
 }
 
 QByteArrayView RecordStore::bytes(int row, int c) const
@@ -89,8 +184,18 @@ uchar* RecordStore::appendRawRow()
     if (needed > m_rows.capacity() && !m_rows.reserve(std::max(needed, m_rows.capacity() * 2)))
         throw std::bad_alloc();
     (void)m_rows.resize(needed);
+    if (!m_offsets.empty())
+        m_offsets.push_back(end);
+    if (m_stored.size()) {
+        const size_t storedEnd = m_stored.size();
+        if (storedEnd + size_t(m_bitmapBytes) > m_stored.capacity()
+            && !m_stored.reserve(std::max(storedEnd + size_t(m_bitmapBytes), m_stored.capacity() * 2)))
+            throw std::bad_alloc();
+        (void)m_stored.resize(storedEnd + size_t(m_bitmapBytes));
+        std::memset(m_stored.data() + storedEnd, 0, size_t(m_bitmapBytes));
+    }
     ++m_rowCount;
-    uchar* row = rowData(m_rowCount - 1);
+    uchar* row = reinterpret_cast<uchar*>(m_rows.data()) + end;
     if (m_rowBytes > 0)
         std::memset(row, 0, size_t(m_rowBytes));
     return row;
@@ -101,7 +206,20 @@ int RecordStore::appendRow()
     uchar* row = appendRawRow();
     if (m_rowBytes > 0)
         std::memcpy(row, m_emptyRow.constData(), size_t(m_rowBytes));
+    if (m_stored.size() && m_bitmapBytes > 0)
+        std::memcpy(storedBitmap(m_rowCount - 1), row, size_t(m_bitmapBytes));
     return m_rowCount - 1;
+}
+
+int RecordStore::appendCopy(int from)
+{
+    uchar* data = appendRawRow();
+    const int row = m_rowCount - 1;
+    if (m_rowBytes > 0)
+        copyFull(from, data); // arena offsets share the entries
+    if (m_stored.size() && m_bitmapBytes > 0)
+        std::memcpy(storedBitmap(row), rowData(row), size_t(m_bitmapBytes));
+    return row;
 }
 
 void RecordStore::removeLastRow()
@@ -109,14 +227,63 @@ void RecordStore::removeLastRow()
     if (m_rowCount == 0)
         return;
     --m_rowCount;
-    (void)m_rows.resize(m_rows.size() - size_t(m_rowBytes));
+    if (m_offsets.empty()) {
+        (void)m_rows.resize(m_rows.size() - size_t(m_rowBytes));
+    } else {
+        const size_t start = size_t(m_offsets.back() & ~packedBit);
+        if (!(m_offsets.back() & packedBit) && start + size_t(m_rowBytes) == m_rows.size())
+            (void)m_rows.resize(start);
+        m_offsets.pop_back();
+        m_cacheRow = -1;
+    }
+    if (m_stored.size())
+        (void)m_stored.resize(m_stored.size() - size_t(m_bitmapBytes));
 }
 
 void RecordStore::setStatus(int row, int c, Status status)
 {
-    uchar& byte = rowData(row)[c >> 2];
     const int shift = (c & 3) * 2;
+    uchar& byte = rowData(row)[c >> 2];
     byte = uchar((byte & ~(3 << shift)) | (int(status) << shift));
+    if (m_stored.size()) {
+        uchar& stored = storedBitmap(row)[c >> 2];
+        stored = uchar((stored & ~(3 << shift)) | (int(status) << shift));
+    }
+}
+
+uchar* RecordStore::storedBitmap(int row)
+{
+    if (!m_stored.size() && m_bitmapBytes > 0 && m_rowCount > 0) {
+        const size_t bytes = size_t(m_rowCount) * size_t(m_bitmapBytes);
+        if (!m_stored.resize(bytes))
+            throw std::bad_alloc();
+        const RecordStore& self = *this;
+        for (int r = 0; r < m_rowCount; ++r)
+            std::memcpy(m_stored.data() + size_t(r) * size_t(m_bitmapBytes), self.rowData(r), size_t(m_bitmapBytes));
+    }
+    return reinterpret_cast<uchar*>(m_stored.data()) + qsizetype(row) * m_bitmapBytes;
+}
+
+void RecordStore::setStoredStatus(int row, int c, Status status)
+{
+    const int shift = (c & 3) * 2;
+    uchar& stored = storedBitmap(row)[c >> 2];
+    stored = uchar((stored & ~(3 << shift)) | (int(status) << shift));
+}
+
+void RecordStore::showValueOf(int row, int c, int fromRow)
+{
+    (void)storedBitmap(row); // keeps the stored status
+    const Column& column = m_columns[size_t(c)];
+    const Status s = status(fromRow, c);
+    uchar value[16] = {};
+    if (s == Status::Value && !column.pseudo)
+        std::memcpy(value, slot(fromRow, c), size_t(slotBytes(c)));
+    uchar* data = rowData(row); // unpacked first when packed
+    const int shift = (c & 3) * 2;
+    data[c >> 2] = uchar((data[c >> 2] & ~(3 << shift)) | (int(s) << shift));
+    if (s == Status::Value && !column.pseudo)
+        std::memcpy(data + column.slotOffset, value, size_t(slotBytes(c)));
 }
 
 void RecordStore::setFixed(int row, int c, const void* value)
@@ -186,13 +353,16 @@ void RecordStore::copyValue(int row, int c, const RecordStore& from, int fromRow
 
 qsizetype RecordStore::memoryUse() const
 {
-    return qsizetype(m_rows.capacity() + m_arena.capacity());
+    return qsizetype(m_rows.capacity() + m_arena.capacity() + m_stored.capacity()
+                     + m_offsets.capacity() * sizeof(quint64));
 }
 
 void RecordStore::squeeze()
 {
     m_arena.squeeze();
     m_rows.squeeze();
+    m_stored.squeeze();
+    m_offsets.shrink_to_fit();
 }
 
 RecordStore::Buffer::Buffer(Buffer&& other) noexcept

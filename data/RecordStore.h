@@ -11,6 +11,15 @@
 // values as a 32-bit offset into one shared byte arena (a U32 length, then the bytes). A value equal
 // to the same column's value in the previous row shares its arena entry, so a text repeated on
 // every record is stored once.
+//
+// A row read from a file whose values are mostly null is kept packed: the bitmap and the slots of the columns
+// that have a value, nothing for the others, so that memory follows what the row's bytes describe. A packed row
+// is read in place; before anything changes it, it is unpacked into a full row at the end of the rows.
+//
+// The bitmap inside a row gives each value as the dataset sees it. A change-log version may store a field as
+// "not changed" (it takes the value of the version it replaces): such a row holds the resolved value in its
+// slot, and the statuses as the file keeps them live in a second set of bitmaps, made only once a row
+// needs one (storedStatus()); the writers use those.
 class RecordStore
 {
 public:
@@ -42,24 +51,44 @@ public:
 
     Status status(int row, int c) const { return Status((rowData(row)[c >> 2] >> ((c & 3) * 2)) & 3); }
     bool isNull(int row, int c) const { return status(row, c) != Status::Value; }
-    const uchar* fixedValue(int row, int c) const { return rowData(row) + m_columns[size_t(c)].slotOffset; }
+    const uchar* fixedValue(int row, int c) const { return slot(row, c); }
     QByteArrayView bytes(int row, int c) const; // arena value (empty for a null)
     QByteArrayView arenaBytes(const uchar* slot) const; // the arena value a slot (maybe a saved copy) points to
 
     int appendRow(); // every column null (pseudo columns blank); returns the row
+    int appendCopy(int from); // a new row with the values and statuses of row from
     void removeLastRow();
-    void setStatus(int row, int c, Status status);
+    void setStatus(int row, int c, Status status); // as seen and as stored
+
+    // Statuses as stored in the file; the same as status() unless set apart by the calls below.
+    Status storedStatus(int row, int c) const { return Status((storedBitmap(row)[c >> 2] >> ((c & 3) * 2)) & 3); }
+    const uchar* storedBitmap(int row) const
+    {
+        return m_stored.size() ? reinterpret_cast<const uchar*>(m_stored.data()) + qsizetype(row) * m_bitmapBytes
+                               : rowData(row);
+    }
+    uchar* storedBitmap(int row); // makes the separate bitmaps when there are none yet
+    void setStoredStatus(int row, int c, Status status); // leaves the value as seen alone
+    // The value as seen becomes fromRow's (status and value; arena entries are shared, not copied); the stored
+    // status stays as it was.
+    void showValueOf(int row, int c, int fromRow);
     void setFixed(int row, int c, const void* value); // column(c).size bytes; status becomes Value
     void setBytes(int row, int c, QByteArrayView value); // status becomes Value
     void copyValue(int row, int c, const RecordStore& from, int fromRow);
 
     // Bulk access for the codecs.
-    uchar* rowData(int row) { return reinterpret_cast<uchar*>(m_rows.data()) + qsizetype(row) * m_rowBytes; }
-    const uchar* rowData(int row) const
+    // A row to change: a packed row is unpacked first.
+    uchar* rowData(int row)
     {
-        return reinterpret_cast<const uchar*>(m_rows.data()) + qsizetype(row) * m_rowBytes;
+        if (isPacked(row))
+            unpack(row);
+        return reinterpret_cast<uchar*>(m_rows.data()) + rowStart(row);
     }
+    const uchar* rowData(int row) const { return reinterpret_cast<const uchar*>(m_rows.data()) + rowStart(row); }
     uchar* appendRawRow(); // a row of zero bytes for a reader to fill in
+    void finishRow(int row); // the last row, filled in by a reader: packed when most of it is null
+    bool isPacked(int row) const { return !m_offsets.empty() && (m_offsets[size_t(row)] & packedBit); }
+    void copyFull(int row, uchar* out) const; // rowBytes() bytes: the row with a slot for every column
     // Stores value for column c of row (the arena offset goes into the slot), sharing the previous row's entry
     // when the bytes are equal. False when the arena would pass its 4 GiB limit.
     bool storeBytes(int row, int c, const char* value, quint32 length);
@@ -67,7 +96,20 @@ public:
     void squeeze(); // gives back what a reader reserved but did not use
 
 private:
+    static constexpr quint64 packedBit = quint64(1) << 63;
+
     quint32 arenaOffset(int row, int c) const;
+    size_t rowStart(int row) const
+    {
+        return m_offsets.empty() ? size_t(row) * size_t(m_rowBytes) : size_t(m_offsets[size_t(row)] & ~packedBit);
+    }
+    const uchar* slot(int row, int c) const;
+    void unpack(int row); // a packed row becomes a full one (before a change)
+    int slotBytes(int c) const
+    {
+        const Column& column = m_columns[size_t(c)];
+        return column.pseudo ? 0 : column.arena ? 4 : column.size;
+    }
 
     std::vector<Column> m_columns;
     int m_rowBytes = 0;
@@ -102,4 +144,11 @@ private:
 
     Buffer m_rows;
     Buffer m_arena;
+    Buffer m_stored; // bitmaps as stored, m_bitmapBytes a row; empty while they equal the rows' own
+    // Where each row starts (with packedBit for a packed one); empty while every row is full, one after another.
+    std::vector<quint64> m_offsets;
+    // The last slot found in a packed row, so that a pass over its columns in order costs one walk.
+    mutable int m_cacheRow = -1;
+    mutable int m_cacheColumn = 0;
+    mutable size_t m_cacheOffset = 0;
 };

@@ -209,6 +209,13 @@ bool XmlPacketWriter::write(const DataPacket& packet)
     const QList<PacketField>& fields = packet.fields();
     m_codePage = packet.codePage();
 
+    // A field named RowState takes the attribute that would hold the rows' states: such a packet goes as its
+    // current view, which reads back to the same records.
+    if (std::any_of(fields.cbegin(), fields.cend(),
+                    [](const PacketField& f) { return attrNameOf(f.name) == "RowState"; })
+        && std::any_of(packet.rowStates().cbegin(), packet.rowStates().cend(), [](quint8 s) { return s != 0; }))
+        return write(packet.merged());
+
     // Unicode texts decide the document's encoding: raw code page bytes unless one would lose a character.
     for (int c = 0; c < fields.size() && !m_utf8; ++c) {
         const FieldType type = fields[c].fieldType();
@@ -232,8 +239,6 @@ bool XmlPacketWriter::write(const DataPacket& packet)
     m_out.append("</FIELDS><PARAMS");
     QList<const PacketParam*> elements;
     for (const PacketParam& p : packet.params()) {
-        if (p.name == "CHANGE_LOG")
-            continue;
         if (p.element || (p.type & PacketType::Roundtrip) || !isXmlName(p.name) || !readsBackAsAttribute(p, false)) {
             elements.append(&p);
             continue;
@@ -257,8 +262,16 @@ bool XmlPacketWriter::write(const DataPacket& packet)
     QList<QByteArray> attrNames;
     for (const PacketField& f : fields)
         attrNames.append(" " + documentText(attrNameOf(f.name)) + "=\"");
+    // Every stored row with its state; a "not changed" value goes as the value it stands for.
     for (int r = 0; r < store.rowCount(); ++r) {
         m_out.append("<ROW");
+        if (const quint8 state = packet.rowState(r)) {
+            char digits[4];
+            const auto end = std::to_chars(digits, digits + sizeof digits, int(state)).ptr;
+            m_out.append(" RowState=\"");
+            m_out.append(digits, end - digits);
+            m_out.append("\"");
+        }
         for (int c = 0; c < fields.size(); ++c) {
             if (store.isNull(r, c) || store.column(c).pseudo)
                 continue;

@@ -24,11 +24,12 @@ QString writeAndReread(const DataPacket& packet, PacketFormat format)
         return form + QStringLiteral(": re-read as the other form");
     if (again.fields().size() != packet.fields().size())
         return form + QStringLiteral(": field count %1 -> %2").arg(packet.fields().size()).arg(again.fields().size());
-    if (again.params().size() != packet.params().size())
+    // The XML form of a packet with a field named RowState holds the current view alone, without the log.
+    const auto paramsBesidesLog = [](const DataPacket& p) { return p.params().size() - (p.hasChangeLog() ? 1 : 0); };
+    if (paramsBesidesLog(again) != paramsBesidesLog(packet))
         return form + QStringLiteral(": param count %1 -> %2").arg(packet.params().size()).arg(again.params().size());
-    if (again.records().rowCount() != packet.records().rowCount())
-        return form
-            + QStringLiteral(": row count %1 -> %2").arg(packet.records().rowCount()).arg(again.records().rowCount());
+    if (again.recordCount() != packet.recordCount())
+        return form + QStringLiteral(": record count %1 -> %2").arg(packet.recordCount()).arg(again.recordCount());
 
     if (format == PacketFormat::Binary) {
         QByteArray rewritten;

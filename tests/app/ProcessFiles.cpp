@@ -1,11 +1,16 @@
 #include "ProcessFiles.h"
 
 #include "data/ClientDataSet.h"
+#include "data/DataPacket.h"
+#include "data/PacketReader.h"
+#include "data/PacketWriter.h"
 #include "data/ProcessRecord.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSet>
+
+#include <algorithm>
 
 namespace PR = ProcessRecord;
 
@@ -171,6 +176,127 @@ QString compareProposalFile(const QString& written, const QString& original, con
     }
     if (vistos.size() != proposals.size())
         return QStringLiteral("some recorded items are missing from the file");
+    return {};
+}
+
+namespace {
+
+bool readStored(const QString& file, DataPacket& packet, QString& error)
+{
+    PacketReader reader;
+    if (!reader.read(file, packet)) {
+        error = reader.errorString();
+        return false;
+    }
+    return true;
+}
+
+QByteArray valueText(const DataPacket& packet, int row, int column)
+{
+    return packet.records().isNull(row, column) ? QByteArray("<null>") : packet.xmlText(row, column);
+}
+
+} // namespace
+
+QString withStoredSupplier(const QString& folder, const QString& fixture, const QString& supplier, const QString& name)
+{
+    DataPacket packet;
+    QString error;
+    if (!readStored(QStringLiteral(TEST_FIXTURES_DIR "/") + fixture, packet, error))
+        return {};
+    const int column = packet.columnOf(QString::fromLatin1(PR::NRO_FORNECEDOR));
+    for (int r = 0; r < packet.records().rowCount(); ++r) {
+        if (!packet.records().isNull(r, column) && !packet.records().bytes(r, column).isEmpty())
+            packet.records().setBytes(r, column, supplier.toLatin1());
+    }
+    const QString destino = QDir(folder).filePath(name);
+    PacketWriter writer;
+    if (!writer.write(destino, packet, PacketFormat::Binary))
+        return {};
+    return destino;
+}
+
+QList<int> rowsInItemOrder(const QString& file)
+{
+    DataPacket packet;
+    QString error;
+    if (!readStored(file, packet, error))
+        return {};
+    const int lote = packet.columnOf(QString::fromLatin1(PR::NRO_LOTE));
+    const int item = packet.columnOf(QString::fromLatin1(PR::NRO_ITEM));
+    QList<int> rows(packet.recordRows().cbegin(), packet.recordRows().cend());
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+        const qint64 la = packet.value(a, lote).toLongLong();
+        const qint64 lb = packet.value(b, lote).toLongLong();
+        return la != lb ? la < lb : packet.value(a, item).toLongLong() < packet.value(b, item).toLongLong();
+    });
+    for (int& row : rows)
+        ++row;
+    return rows;
+}
+
+QString compareStoredHistory(const QString& written, const QString& original, const QList<int>& replaced)
+{
+    DataPacket gravado;
+    DataPacket origem;
+    QString error;
+    if (!readStored(written, gravado, error) || !readStored(original, origem, error))
+        return error;
+    const int loaded = origem.records().rowCount();
+    if (gravado.records().rowCount() != loaded + replaced.size())
+        return QStringLiteral("%1 stored rows instead of %2 + %3")
+            .arg(gravado.records().rowCount())
+            .arg(loaded)
+            .arg(replaced.size());
+    if (gravado.fields().size() != origem.fields().size())
+        return QStringLiteral("the fields differ");
+    for (int r = 0; r < loaded; ++r) {
+        const quint8 expected = quint8(origem.rowState(r) | (replaced.contains(r + 1) ? RowState::Original : 0));
+        if (gravado.rowState(r) != expected)
+            return QStringLiteral("row %1: state %2 instead of %3").arg(r + 1).arg(gravado.rowState(r)).arg(expected);
+        for (int c = 0; c < origem.fields().size(); ++c) {
+            if (origem.fields()[c].isPseudo())
+                continue;
+            if (gravado.records().storedStatus(r, c) != origem.records().storedStatus(r, c)
+                || valueText(gravado, r, c) != valueText(origem, r, c))
+                return QStringLiteral("row %1, %2: \"%3\" instead of \"%4\" as loaded")
+                    .arg(r + 1)
+                    .arg(origem.fieldName(c), QString::fromLatin1(valueText(gravado, r, c).left(40)),
+                         QString::fromLatin1(valueText(origem, r, c).left(40)));
+        }
+    }
+    QList<qint64> log = origem.changeLog();
+    for (qsizetype k = 0; k < replaced.size(); ++k) {
+        const int row = loaded + int(k);
+        const quint8 expected = quint8(RowState::Modified | (origem.rowState(replaced[k] - 1) & RowState::Inserted));
+        if (gravado.rowState(row) != expected)
+            return QStringLiteral("new row %1: state %2 instead of %3")
+                .arg(row + 1)
+                .arg(gravado.rowState(row))
+                .arg(expected);
+        log << row + 1 << replaced[k] << 8;
+        // Blobs the edit left alone are stored as "not changed".
+        for (int c = 0; c < gravado.fields().size(); ++c) {
+            if (gravado.fields()[c].isBlob() && gravado.records().storedStatus(row, c) != RecordStore::Status::Blank)
+                return QStringLiteral("new row %1, %2: stored with a value").arg(row + 1).arg(gravado.fieldName(c));
+        }
+    }
+    if (gravado.changeLog() != log)
+        return QStringLiteral("CHANGE_LOG differs: %1").arg(gravado.changeLog().size());
+    if (gravado.recordCount() != origem.recordCount())
+        return QStringLiteral("%1 records instead of %2").arg(gravado.recordCount()).arg(origem.recordCount());
+    for (int i = 0; i < gravado.recordCount(); ++i) {
+        int row = origem.recordRow(i) + 1;
+        for (qsizetype k = 0; k < replaced.size(); ++k) {
+            if (replaced[k] == row)
+                row = loaded + int(k) + 1;
+        }
+        if (gravado.recordRow(i) + 1 != row)
+            return QStringLiteral("record %1 is row %2 instead of %3")
+                .arg(i + 1)
+                .arg(gravado.recordRow(i) + 1)
+                .arg(row);
+    }
     return {};
 }
 

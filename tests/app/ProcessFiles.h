@@ -37,4 +37,18 @@ struct Proposal
 QString compareProposalFile(const QString& written, const QString& original, const QString& supplier,
                             const QString& name, const QHash<int, Proposal>& proposals);
 
+// The written file as stored, against the file opened: its stored rows first, with the values as loaded, the
+// states of the versions that were replaced gaining the original bit; then one new version per record edited,
+// in the order of the edits (replaced: the 1-based stored rows of original they replace), each state 8 (12 for
+// an inserted record), with its (new, old, 8) after original's log; each record shown from its latest version.
+// Returns an empty string or what differs.
+QString compareStoredHistory(const QString& written, const QString& original, const QList<int>& replaced);
+
+// A copy of a fixture with a change log whose stored rows name supplier wherever they name one (not blank): the rows,
+// their states and the log stay as the fixture has them.
+QString withStoredSupplier(const QString& folder, const QString& fixture, const QString& supplier, const QString& name);
+
+// The 1-based stored rows of the records of a packet file in the order of NRO_LOTE, NRO_ITEM.
+QList<int> rowsInItemOrder(const QString& file);
+
 } // namespace ProcessFiles

@@ -126,6 +126,7 @@ private slots:
     void reopenedCnpfProposalFileIsWrittenBack();
     void reopenedProposalWithIncompleteLot();
     void reportOfAFileWithoutProposalsHasItsHeader();
+    void reopenedProposalKeepsItsHistory();
     void unusableFileChangesNothing_data();
     void unusableFileChangesNothing();
     void secondOpeningLeavesNothingOfTheFirst();
@@ -601,6 +602,9 @@ void TestVELQPropostas::itemModeFromProcessToProposalFile()
     const QString diferenca
         = ProcessFiles::compareProposalFile(proposta, processo, CnpjValido, NomeFornecedor, propostas);
     QVERIFY2(diferenca.isEmpty(), qPrintable(diferenca));
+    const QString historia
+        = ProcessFiles::compareStoredHistory(proposta, processo, ProcessFiles::rowsInItemOrder(processo));
+    QVERIFY2(historia.isEmpty(), qPrintable(historia));
 }
 
 void TestVELQPropostas::quantityIsCappedByTheProcess()
@@ -713,6 +717,11 @@ void TestVELQPropostas::lotModeRecordsLotByLot()
     const QString diferenca = ProcessFiles::compareProposalFile(QDir(m_pasta->path()).filePath(nome), processo,
                                                                 CnpjValido, NomeFornecedor, propostas);
     QVERIFY2(diferenca.isEmpty(), qPrintable(diferenca));
+    // As stored: the process file's rows as loaded, each replaced once by the supplier's pass in item order; the
+    // proposals went into those versions.
+    const QString historia = ProcessFiles::compareStoredHistory(QDir(m_pasta->path()).filePath(nome), processo,
+                                                                ProcessFiles::rowsInItemOrder(processo));
+    QVERIFY2(historia.isEmpty(), qPrintable(historia));
 }
 
 void TestVELQPropostas::incompleteLotsRefuseTheClosing()
@@ -788,6 +797,11 @@ void TestVELQPropostas::reopenedCnpfProposalFileIsWrittenBack()
         arquivo, arquivo + QStringLiteral(".original"), QStringLiteral("52998224725"),
         original.fieldByName(QStringLiteral("DES_NOME")).asString(), {});
     QVERIFY2(diferenca.isEmpty(), qPrintable(diferenca));
+    // Nothing was edited: the file is written back as it was, byte for byte.
+    QFile escrito(arquivo);
+    QFile anterior(arquivo + QStringLiteral(".original"));
+    QVERIFY(escrito.open(QIODevice::ReadOnly) && anterior.open(QIODevice::ReadOnly));
+    QCOMPARE(escrito.readAll(), anterior.readAll());
 }
 
 void TestVELQPropostas::reopenedProposalWithIncompleteLot()
@@ -858,6 +872,57 @@ void TestVELQPropostas::reportOfAFileWithoutProposalsHasItsHeader()
     QCOMPARE(pagina.findItem(QStringLiteral("QRT_COD_Fornecedor"))->text(), QStringLiteral("52998224725"));
     QCOMPARE(pagina.findItem(QStringLiteral("QRT_DES_Fornecedor"))->text(),
              controle<QLineEdit>("EDT_NomeFornecedor")->text());
+}
+
+// A proposal file with a change log, reopened, completed and closed: its 10 stored rows and 5 log entries stay
+// as they were, and the two items proposed now follow as new versions of their latest ones.
+void TestVELQPropostas::reopenedProposalKeepsItsHistory()
+{
+    // The fixture's supplier fails its check digits: a copy names a valid one, rows and log untouched.
+    const QString nome = QStringLiteral("PL_000045_2026_") + CnpjValido + QStringLiteral(".PRO");
+    const QString arquivo = ProcessFiles::withStoredSupplier(
+        m_pasta->path(), QStringLiteral("propostas/PL_000045_2026_12123123000199.PRO"), CnpjValido, nome);
+    const QString original = arquivo + QStringLiteral(".original");
+    QVERIFY(QFile::copy(arquivo, original));
+    QCOMPARE(ProcessFiles::compareStoredHistory(
+                 original, QStringLiteral(TEST_FIXTURES_DIR "/propostas/PL_000045_2026_12123123000199.PRO"), {})
+                 .section(u',', 1),
+             QStringLiteral(" NRO_FORNECEDOR: \"%1\" instead of \"12123123000199\" as loaded").arg(CnpjValido));
+
+    escolhe(controle<QComboBox>("CMB_Finalidade"), 1);
+    abre(botao("BBT_Proposta"), arquivo);
+    m_respostas->takeLog();
+    ClientDataSet* itens = dataSet("CDS_Processo");
+    clicaLinha(grade("DBG_Lote"), 1);
+    QCOMPARE(itens->filter(), QStringLiteral("NRO_LOTE = 2"));
+    clicaLinha(grade("DBG_Item"), 1);
+    QCOMPARE(itens->fieldByName(QStringLiteral("NRO_ITEM")).asInteger(), 4);
+    gravaItem(QStringLiteral("Marca 4"), QString(), QStringLiteral("2,5"));
+    QCOMPARE(itens->fieldByName(QStringLiteral("NRO_ITEM")).asInteger(), 5);
+    gravaItem(QStringLiteral("Marca 5"), QString(), QStringLiteral("1,25"));
+
+    m_respostas->expect(ModalResponder::ok());
+    clica(botao("BBT_Encerrar"));
+    QCOMPARE(m_respostas->takeLog(), QStringList {Inf + gravado(nome)});
+    QTRY_VERIFY(!m_janela->isVisible());
+
+    // Item 4 is stored row 7, item 5 row 10 (the versions the file made): replaced by rows 11 and 12.
+    const QString historia = ProcessFiles::compareStoredHistory(arquivo, original, {7, 10});
+    QVERIFY2(historia.isEmpty(), qPrintable(historia));
+    ClientDataSet lido;
+    lido.loadFromFile(arquivo);
+    QVERIFY(lido.locate(QStringLiteral("NRO_ITEM"), 5));
+    QCOMPARE(lido.fieldByName(QStringLiteral("DES_MARCA")).asString(), QStringLiteral("Marca 5"));
+    QCOMPARE(lido.fieldByName(QStringLiteral("VLR_PROPOSTA")).asFloat(), 1.25);
+    QCOMPARE(lido.fieldByName(QStringLiteral("QTD_PROPOSTA")).asFloat(), 80.0);
+    QCOMPARE(lido.fieldByName(QStringLiteral("NRO_FORNECEDOR")).asString(), CnpjValido);
+    // The especificação, stored as "not changed", reads as the version it replaces.
+    ClientDataSet antes;
+    antes.loadFromFile(original);
+    QVERIFY(antes.locate(QStringLiteral("NRO_ITEM"), 5));
+    QVERIFY(!antes.fieldByName(QStringLiteral("DES_ESPECIFICACAO")).asString().isEmpty());
+    QCOMPARE(lido.fieldByName(QStringLiteral("DES_ESPECIFICACAO")).asString(),
+             antes.fieldByName(QStringLiteral("DES_ESPECIFICACAO")).asString());
 }
 
 void TestVELQPropostas::unusableFileChangesNothing_data()
@@ -1141,6 +1206,11 @@ void TestVELQPropostas::failedWriteKeepsTheWork()
     const QString diferenca = ProcessFiles::compareProposalFile(QDir(m_pasta->path()).filePath(nome), processo,
                                                                 CnpjValido, NomeFornecedor, propostas);
     QVERIFY2(diferenca.isEmpty(), qPrintable(diferenca));
+    // As stored: the process file's rows as loaded, each replaced once by the supplier's pass in item order; the
+    // proposals went into those versions.
+    const QString historia = ProcessFiles::compareStoredHistory(QDir(m_pasta->path()).filePath(nome), processo,
+                                                                ProcessFiles::rowsInItemOrder(processo));
+    QVERIFY2(historia.isEmpty(), qPrintable(historia));
 }
 
 // On a full disk the small proposal file cannot be written: the error is shown, the file on disk keeps

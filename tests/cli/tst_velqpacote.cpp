@@ -1,10 +1,13 @@
 #include "bench/ProcessFileBuilder.h"
 #include "cli/PacoteTool.h"
+#include "data/DataPacket.h"
+#include "data/PacketReader.h"
 #include "platform/Clock.h"
 #include "support/FullDisk.h"
 #include "support/TestPaths.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -60,6 +63,49 @@ QList<ProcessFileBuilder::Item> lot(qint64 number, const QList<double>& prices)
     return items;
 }
 
+DataPacket readPacket(const QString& fileName)
+{
+    PacketReader reader;
+    DataPacket packet;
+    if (!reader.read(fileName, packet))
+        qFatal("%s", qPrintable(reader.errorString()));
+    return packet;
+}
+
+// The stored rows of two packets, as the change log sees them: states, CHANGE_LOG, and per field the stored
+// status and the value (as the XML form writes it, which both forms agree on). Empty when equal.
+// blankAsValue: a "not changed" status of b may be the value it stands for in a (the XML form has no such status).
+QString storedDifference(const DataPacket& a, const DataPacket& b, bool blankAsValue = false)
+{
+    if (a.records().rowCount() != b.records().rowCount())
+        return QStringLiteral("stored rows %1 / %2").arg(a.records().rowCount()).arg(b.records().rowCount());
+    if (a.rowStates() != b.rowStates())
+        return QStringLiteral("row states differ");
+    if (a.changeLog() != b.changeLog())
+        return QStringLiteral("CHANGE_LOG differs");
+    if (a.recordRows() != b.recordRows())
+        return QStringLiteral("records differ");
+    if (a.fields().size() != b.fields().size())
+        return QStringLiteral("fields differ");
+    for (int r = 0; r < a.records().rowCount(); ++r) {
+        for (int c = 0; c < a.fields().size(); ++c) {
+            if (a.fields()[c].isPseudo())
+                continue;
+            const bool blank = blankAsValue && b.records().storedStatus(r, c) == RecordStore::Status::Blank;
+            if (!blank && a.records().storedStatus(r, c) != b.records().storedStatus(r, c))
+                return QStringLiteral("row %1 field %2: status").arg(r + 1).arg(c + 1);
+            const QByteArray x = a.records().isNull(r, c) ? QByteArray("<null>") : a.xmlText(r, c);
+            const QByteArray y = b.records().isNull(r, c) ? QByteArray("<null>") : b.xmlText(r, c);
+            if (x != y)
+                return QStringLiteral("row %1 field %2: %3 / %4")
+                    .arg(r + 1)
+                    .arg(c + 1)
+                    .arg(QString::fromLatin1(x.left(60)), QString::fromLatin1(y.left(60)));
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 class TestVelqPacote : public QObject
@@ -73,6 +119,10 @@ private slots:
     void commands();
     void convertRoundTrip_data();
     void convertRoundTrip();
+    void convertKeepsChangeLog_data();
+    void convertKeepsChangeLog();
+    void convertClean();
+    void infoAndDumpOfStoredRows();
     void convertFailureKeepsTarget();
     void convertOnAFullDiskKeepsTarget();
     void dumpJsonValues();
@@ -178,8 +228,8 @@ void TestVelqPacote::commands_data()
     QTest::newRow("--help") << QStringList {"--help"} << 0
                             << QStringList {"Comandos:",
                                             "info ARQUIVO",
-                                            "dump ARQUIVO [--csv]",
-                                            "convert ENTRADA SAIDA [--xml]",
+                                            "dump ARQUIVO [--csv] [--linhas-gravadas]",
+                                            "convert ENTRADA SAIDA [--xml] [--limpo]",
                                             "relatorio ARQUIVO SAIDA.pdf",
                                             "Situação de saída: 0 sucesso"}
                             << QStringList {};
@@ -221,7 +271,7 @@ void TestVelqPacote::commands_data()
     QTest::newRow("info xml") << QStringList {"info", processos + "CP_000124_2026.KRD"} << 0
                               << QStringList {"Forma: XML", "Registros: 5", "LCID=1046"} << QStringList {};
     QTest::newRow("info change log") << QStringList {"info", propostas + "PL_000045_2026_12123123000199.PRO"} << 0
-                                     << QStringList {"Registros: 5", "Log de alterações: sim"} << QStringList {};
+                                     << QStringList {"Registros: 5", "Log de alterações: 5 entradas"} << QStringList {};
     QTest::newRow("info money and i2")
         << QStringList {"info", processos + "PL_000046_2026.KRD"} << 0
         << QStringList {"NRO_LOTE                 i2               2 bytes",
@@ -405,6 +455,105 @@ void TestVelqPacote::convertRoundTrip()
     const Run after = runTool({QStringLiteral("dump"), binary});
     QCOMPARE(after.status, 0);
     QCOMPARE(after.out, before.out);
+}
+
+void TestVelqPacote::convertKeepsChangeLog_data()
+{
+    QTest::addColumn<QString>("input");
+    if (!haveConformance()) {
+        QTest::newRow("no conformance set") << QString();
+        return;
+    }
+    QDirIterator it(conformancePath(QString()), QDir::Files, QDirIterator::Subdirectories);
+    QStringList files;
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (!file.endsWith(u".md") && readAll(file).contains("CHANGE_LOG"))
+            files.append(file);
+    }
+    files.sort();
+    QCOMPARE(files.size(), 17);
+    for (const QString& file : files)
+        QTest::newRow(qPrintable(file.section(u'/', -2))) << file;
+}
+
+// Every engine file with a change log goes through convert with its history: a binary file comes back byte for
+// byte; the other form holds the same stored rows, states, statuses and CHANGE_LOG.
+void TestVelqPacote::convertKeepsChangeLog()
+{
+    SKIP_WITHOUT_CONFORMANCE();
+    QFETCH(QString, input);
+    const QByteArray original = readAll(input);
+    const bool binaryInput = original.startsWith("\x96\x19\xE0\xBD");
+    const QString binary = m_dir.filePath(QStringLiteral("log.cds"));
+    const QString xml = m_dir.filePath(QStringLiteral("log.xml"));
+    const DataPacket source = readPacket(input);
+    QVERIFY(source.hasChangeLog());
+
+    Run run = runTool({QStringLiteral("convert"), input, binary});
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.out.contains(QStringLiteral("O log de alterações foi mantido")), qPrintable(run.out));
+    if (binaryInput)
+        QCOMPARE(readAll(binary), original);
+    const DataPacket asBinary = readPacket(binary);
+    QString difference = storedDifference(asBinary, source);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+
+    run = runTool({QStringLiteral("convert"), binaryInput ? input : binary, xml, QStringLiteral("--xml")});
+    QCOMPARE(run.status, 0);
+    const DataPacket asXml = readPacket(xml);
+    difference = storedDifference(asXml, source, true);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+
+    // Back to binary from that XML: the same stored rows again.
+    run = runTool({QStringLiteral("convert"), xml, binary});
+    QCOMPARE(run.status, 0);
+    const DataPacket again = readPacket(binary);
+    QCOMPARE(again.rowStates(), source.rowStates());
+    QCOMPARE(again.changeLog(), source.changeLog());
+    QCOMPARE(again.recordRows(), source.recordRows());
+}
+
+// --limpo writes the records alone: no log, every row state 0, the same view.
+void TestVelqPacote::convertClean()
+{
+    const QString input = fixturePath(QStringLiteral("propostas/PL_000045_2026_12123123000199.PRO"));
+    const QString output = m_dir.filePath(QStringLiteral("limpo.PRO"));
+    const Run run = runTool({QStringLiteral("convert"), input, output, QStringLiteral("--limpo")});
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.out.contains(QStringLiteral("foi resolvido")));
+    const DataPacket clean = readPacket(output);
+    QVERIFY(!clean.hasChangeLog());
+    QCOMPARE(clean.records().rowCount(), 5);
+    QCOMPARE(clean.recordCount(), 5);
+    for (quint8 state : clean.rowStates())
+        QCOMPARE(state, quint8(0));
+    QCOMPARE(runTool({QStringLiteral("dump"), output}).out, runTool({QStringLiteral("dump"), input}).out);
+}
+
+void TestVelqPacote::infoAndDumpOfStoredRows()
+{
+    const QString input = fixturePath(QStringLiteral("propostas/PL_000045_2026_12123123000199.PRO"));
+    const Run info = runTool({QStringLiteral("info"), input});
+    QCOMPARE(info.status, 0);
+    for (const char* fragment :
+         {"Registros: 5\n", "Linhas gravadas: 10 (estado 1: 5; estado 8: 5)",
+          "Log de alterações: 5 entradas (0 inclusões, 5 alterações, 0 exclusões)", "CHANGE_LOG=6 1 8 7 2 8"})
+        QVERIFY2(info.out.contains(QString::fromUtf8(fragment)), qPrintable(info.out));
+
+    QCOMPARE(QJsonDocument::fromJson(runTool({QStringLiteral("dump"), input}).out.toUtf8()).array().size(), 5);
+    const Run stored
+        = runTool({QStringLiteral("dump"), input, QStringLiteral("--csv"), QStringLiteral("--linhas-gravadas")});
+    QCOMPARE(stored.status, 0);
+    QVERIFY(stored.out.startsWith(QStringLiteral("#linha,#estado,DES_TIPOENTIDADE")));
+    QVERIFY(stored.out.contains(QStringLiteral("\n1,1,")));
+    QVERIFY(stored.out.contains(QStringLiteral("\n6,8,")));
+    const QJsonArray json
+        = QJsonDocument::fromJson(
+              runTool({QStringLiteral("dump"), input, QStringLiteral("--linhas-gravadas")}).out.toUtf8())
+              .array();
+    QCOMPARE(json.size(), 10);
+    QCOMPARE(json.at(9).toObject().value(QStringLiteral("#estado")).toInt(), 8);
 }
 
 void TestVelqPacote::convertFailureKeepsTarget()

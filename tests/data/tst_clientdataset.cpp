@@ -3,6 +3,8 @@
 #include "data/ClientDataSet.h"
 #include "data/DataPacket.h"
 #include "data/DataSetError.h"
+#include "data/PacketReader.h"
+#include "data/PacketWriter.h"
 #include "data/ProcessRecord.h"
 
 #include <QDir>
@@ -30,6 +32,8 @@ private slots:
     void saveWritesEveryRecordWhateverTheFilter_data();
     void saveWritesEveryRecordWhateverTheFilter();
     void saveUnchangedIsByteExact();
+    void editsAddToTheChangeLog();
+    void rowsOfNullsStayCompact();
     void saveFailureKeepsExistingFile();
     void stateErrors();
     void failedLoadLeavesDataSetClosed();
@@ -309,6 +313,163 @@ void TestClientDataSet::saveUnchangedIsByteExact()
     openProcess(ds);
     ds.saveToFile(target);
     QCOMPARE(fileBytes(target), fileBytes(fixturePath(cp123)));
+}
+
+// Edits add to the log as the engine does: a version from the file is kept and replaced by a new one (its state
+// gains the original bit), a version made since loading is edited in place, an unchanged memo is stored as "not
+// changed", a new record is state 4; saved and read again, the history is the same.
+void TestClientDataSet::editsAddToTheChangeLog()
+{
+    QTemporaryDir dir;
+    const QString proposta = fixturePath(QStringLiteral("propostas/PL_000045_2026_12123123000199.PRO"));
+    ClientDataSet ds;
+    ds.loadFromFile(proposta);
+    ds.setIndexFieldNames(QString::fromLatin1(ProcessRecord::INDEX_PROCESSO));
+    const DataPacket& packet = ds.packet();
+    QCOMPARE(packet.records().rowCount(), 10);
+    QCOMPARE(packet.recordCount(), 5);
+    const int especificacao = packet.columnOf(QStringLiteral("DES_ESPECIFICACAO"));
+
+    // Item 4 is row 7, a version the file made (state 8): the edit makes row 11.
+    QVERIFY(ds.locate(QStringLiteral("NRO_ITEM"), 4));
+    const ClientDataSet::Bookmark item4 = ds.getBookmark();
+    const QString texto = ds.fieldByName(QStringLiteral("DES_ESPECIFICACAO")).asString();
+    ds.edit();
+    ds.fieldByName(QStringLiteral("DES_MARCA")).setAsString(QStringLiteral("Primeira"));
+    ds.post();
+    QCOMPARE(packet.records().rowCount(), 11);
+    QCOMPARE(packet.rowState(6), quint8(9));
+    QCOMPARE(packet.rowState(10), quint8(8));
+    QCOMPARE(packet.changeLog().mid(15), (QList<qint64> {11, 7, 8}));
+    QCOMPARE(packet.records().storedStatus(10, especificacao), RecordStore::Status::Blank);
+    QCOMPARE(ds.fieldByName(QStringLiteral("DES_ESPECIFICACAO")).asString(), texto);
+    QCOMPARE(packet.value(6, packet.columnOf(QStringLiteral("DES_MARCA"))).toString(), QString());
+
+    // Edited again, after moving away: row 11 was made since loading and takes the change itself.
+    ds.first();
+    ds.gotoBookmark(item4);
+    ds.edit();
+    ds.fieldByName(QStringLiteral("DES_MARCA")).setAsString(QStringLiteral("Segunda"));
+    ds.fieldByName(QStringLiteral("DES_ESPECIFICACAO")).setAsString(QStringLiteral("Outra"));
+    ds.post();
+    QCOMPARE(packet.records().rowCount(), 11);
+    QCOMPARE(packet.changeLog().size(), 18);
+    QCOMPARE(packet.records().storedStatus(10, especificacao), RecordStore::Status::Value);
+
+    // A cancelled edit of a file version leaves nothing; nor does an edit in place, cancelled.
+    QVERIFY(ds.locate(QStringLiteral("NRO_ITEM"), 1));
+    ds.edit();
+    ds.fieldByName(QStringLiteral("DES_MARCA")).setAsString(QStringLiteral("Nada"));
+    ds.cancel();
+    ds.gotoBookmark(item4);
+    ds.edit();
+    ds.fieldByName(QStringLiteral("DES_ESPECIFICACAO")).clear();
+    ds.cancel();
+    QCOMPARE(packet.records().rowCount(), 11);
+    QCOMPARE(packet.changeLog().size(), 18);
+    QCOMPARE(packet.records().storedStatus(10, especificacao), RecordStore::Status::Value);
+    QCOMPARE(ds.fieldByName(QStringLiteral("DES_ESPECIFICACAO")).asString(), QStringLiteral("Outra"));
+
+    // A new record: state 4 and (12, 0, 4); edited again in place.
+    ds.append();
+    ds.fieldByName(QStringLiteral("NRO_LOTE")).setAsInteger(3);
+    ds.fieldByName(QStringLiteral("NRO_ITEM")).setAsInteger(9);
+    ds.post();
+    ds.edit();
+    ds.fieldByName(QStringLiteral("DES_MARCA")).setAsString(QStringLiteral("Nova"));
+    ds.post();
+    QCOMPARE(packet.records().rowCount(), 12);
+    QCOMPARE(packet.rowState(11), quint8(4));
+    QCOMPARE(packet.changeLog().mid(15), (QList<qint64> {11, 7, 8, 12, 0, 4}));
+    QCOMPARE(ds.recordCount(), 6);
+
+    // Saved and read again: the same stored rows, states, statuses and log; the same records.
+    const QString target = dir.filePath(QStringLiteral("historia.PRO"));
+    ds.saveToFile(target);
+    ClientDataSet again;
+    again.loadFromFile(target);
+    QCOMPARE(again.packet().rowStates(), packet.rowStates());
+    QCOMPARE(again.packet().changeLog(), packet.changeLog());
+    QCOMPARE(again.packet().recordRows(), packet.recordRows());
+    QCOMPARE(again.packet().records().storedStatus(10, especificacao), RecordStore::Status::Value);
+    ClientDataSet loaded;
+    loaded.loadFromFile(proposta);
+    for (int r = 0; r < 10; ++r) {
+        for (int c = 0; c < packet.fields().size(); ++c)
+            QCOMPARE(again.packet().value(r, c), loaded.packet().value(r, c));
+    }
+    QCOMPARE(again.packet().value(10, especificacao).toByteArray(), QByteArray("Outra"));
+}
+
+// A file of many columns, nearly all null: each row is kept with its values alone (not a slot per column), so
+// memory stays within twice the file, in linear time; values read, change and save back as in a full row.
+void TestClientDataSet::rowsOfNullsStayCompact()
+{
+    constexpr int columns = 2000;
+    constexpr int rows = 3000;
+    PacketBytes bytes;
+    bytes.header(columns, rows);
+    for (int c = 0; c < columns; ++c)
+        bytes.field("C" + QByteArray::number(c), c % 2 ? 8 : 4, c % 2 ? 4 : 1);
+    bytes.u16(0);
+    for (int r = 0; r < rows; ++r) {
+        // Row r has a value in column r % columns alone.
+        const int valued = r % columns;
+        bytes.u8(0);
+        for (int b = 0; b < columns / 4; ++b) {
+            int bitmap = 0x55;
+            if (b == valued / 4)
+                bitmap &= ~(3 << ((valued % 4) * 2));
+            bytes.u8(bitmap);
+        }
+        if (valued % 2)
+            bytes.f64(r + 0.5);
+        else
+            bytes.u32(quint32(r));
+    }
+    const QByteArray file = bytes.bytes();
+    QElapsedTimer timer;
+    timer.start();
+    PacketReader reader;
+    DataPacket packet;
+    QVERIFY2(reader.read(file, packet, QStringLiteral("nulos.cds")), qPrintable(reader.errorString()));
+    QVERIFY2(
+        packet.records().memoryUse() < 2 * file.size(),
+        qPrintable(QStringLiteral("%1 bytes for a file of %2").arg(packet.records().memoryUse()).arg(file.size())));
+    QVERIFY(timer.elapsed() < 20000);
+    for (int r : {0, 1, 1999, 2000, 2999}) {
+        const int valued = r % columns;
+        QCOMPARE(packet.value(r, valued).toDouble(), valued % 2 ? r + 0.5 : double(r));
+        QVERIFY(!packet.value(r, valued == 0 ? 1 : valued - 1).isValid());
+        QVERIFY(!packet.value(r, columns - 1 - (valued == columns - 1)).isValid());
+    }
+    QByteArray saved;
+    QVERIFY(PacketWriter().write(saved, packet, PacketFormat::Binary));
+    QCOMPARE(saved.size(), file.size());
+    QCOMPARE(saved.mid(saved.size() - 2000), file.mid(file.size() - 2000));
+
+    // Edited through the dataset: the new version holds every value of the row, the old one stays as read.
+    ClientDataSet ds;
+    ds.openPacket(packet);
+    ds.setRecNo(4);
+    QCOMPARE(ds.fieldByName(QStringLiteral("C3")).asFloat(), 3.5);
+    QVERIFY(ds.fieldByName(QStringLiteral("C5")).isNull());
+    ds.edit();
+    ds.fieldByName(QStringLiteral("C5")).setAsFloat(7.25);
+    ds.fieldByName(QStringLiteral("C6")).setAsInteger(6);
+    ds.post();
+    QCOMPARE(ds.fieldByName(QStringLiteral("C3")).asFloat(), 3.5);
+    QCOMPARE(ds.fieldByName(QStringLiteral("C5")).asFloat(), 7.25);
+    QCOMPARE(ds.fieldByName(QStringLiteral("C6")).asInteger(), 6);
+    QVERIFY(!ds.packet().value(3, 5).isValid());
+    QByteArray again;
+    QVERIFY(PacketWriter().write(again, ds.packet(), PacketFormat::Binary));
+    DataPacket reread;
+    QVERIFY(reader.read(again, reread, QStringLiteral("nulos.cds")));
+    QCOMPARE(reread.recordCount(), rows);
+    QCOMPARE(reread.value(reread.recordRow(3), 5).toDouble(), 7.25);
+    QCOMPARE(reread.value(reread.recordRow(3), 3).toDouble(), 3.5);
+    QCOMPARE(reread.value(reread.recordRow(2999), 999).toDouble(), 2999.5);
 }
 
 // The file is written beside the target and renamed only once whole: a write that fails part-way

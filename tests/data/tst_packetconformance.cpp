@@ -9,8 +9,8 @@
 #include <QDirIterator>
 #include <QTest>
 
-// Files written by the engine itself: each binary file must survive a re-save byte for byte, match its
-// XML twin value for value, and a change log must come out as the current view in a clean packet.
+// Files written by the engine itself: each binary file must survive a re-save byte for byte, change log
+// included, match its XML twin value for value, and a change log must give the records the engine shows.
 class TestPacketConformance : public QObject
 {
     Q_OBJECT
@@ -73,16 +73,6 @@ QList<QByteArray> rowTexts(const DataPacket& packet, int row, const QList<int>& 
     return texts;
 }
 
-QList<int> allColumns(const DataPacket& packet)
-{
-    QList<int> columns;
-    for (int c = 0; c < packet.fields().size(); ++c) {
-        if (!packet.fields()[c].isPseudo())
-            columns.append(c);
-    }
-    return columns;
-}
-
 QByteArray attrName(QByteArray name)
 {
     for (char& c : name) {
@@ -103,37 +93,15 @@ void TestPacketConformance::binaryResave_data()
     }
 }
 
+// Change logs included: the stored rows, their states and the CHANGE_LOG come back as read.
 void TestPacketConformance::binaryResave()
 {
     SKIP_WITHOUT_CONFORMANCE();
     QFETCH(QString, path);
-    PacketReader reader;
-    const DataPacket packet = load(path, &reader);
+    const DataPacket packet = load(path);
     QByteArray saved;
     QVERIFY2(PacketWriter().write(saved, packet, PacketFormat::Binary), "write failed");
-    if (!reader.hadChangeLog()) {
-        QCOMPARE(saved, fileBytes(path));
-        return;
-    }
-    // A change log comes out as a clean packet: the current view, every other param kept.
-    DataPacket reread;
-    PacketReader second;
-    QVERIFY(second.read(saved, reread, path));
-    QVERIFY(!second.hadChangeLog());
-    QCOMPARE(reread.records().rowCount(), packet.records().rowCount());
-    quint32 headerRows;
-    std::memcpy(&headerRows, saved.constData() + 14, 4);
-    QCOMPARE(int(headerRows), packet.records().rowCount());
-    QCOMPARE(reread.params().size(), packet.params().size());
-    for (int i = 0; i < packet.params().size(); ++i) {
-        QCOMPARE(reread.params()[i].name, packet.params()[i].name);
-        QCOMPARE(reread.params()[i].data, packet.params()[i].data);
-    }
-    for (int r = 0; r < packet.records().rowCount(); ++r)
-        QCOMPARE(rowTexts(reread, r, allColumns(reread)), rowTexts(packet, r, allColumns(packet)));
-    QByteArray again;
-    QVERIFY(PacketWriter().write(again, reread, PacketFormat::Binary));
-    QCOMPARE(again, saved);
+    QCOMPARE(saved, fileBytes(path));
 }
 
 void TestPacketConformance::binaryMatchesXmlTwin_data()
@@ -259,12 +227,13 @@ void TestPacketConformance::changeLogView()
     ClientDataSet dataSet;
     dataSet.loadFromFile(path);
     QCOMPARE(dataSet.recordCount(), records);
-    QVERIFY(!dataSet.packet().param("CHANGE_LOG"));
+    QCOMPARE(dataSet.packet().recordCount(), records);
+    QVERIFY(dataSet.packet().param("CHANGE_LOG"));
     if (column.isEmpty())
         return;
     const int c = dataSet.packet().columnOf(column);
     QVERIFY(c >= 0);
-    const QVariant value = dataSet.packet().value(row, c);
+    const QVariant value = dataSet.packet().value(dataSet.packet().recordRow(row), c);
     if (expected == u"<null>")
         QVERIFY(!value.isValid());
     else if (expected == u"<not null>")
@@ -273,7 +242,7 @@ void TestPacketConformance::changeLogView()
         QCOMPARE(value.toString(), expected);
     const int name = dataSet.packet().columnOf(QStringLiteral("Name"));
     for (int r = 0; name >= 0 && r < dataSet.recordCount(); ++r)
-        QVERIFY(dataSet.packet().value(r, name).toString() != u"Brazilio");
+        QVERIFY(dataSet.packet().value(dataSet.packet().recordRow(r), name).toString() != u"Brazilio");
 }
 
 void TestPacketConformance::nestedTableRefused()
@@ -367,7 +336,7 @@ void TestPacketConformance::unicodeTextOutsideTheCodePage()
     packet.setParams({PacketParam::fromInt("LCID", 1046)});
     packet.setFields({DataPacket::makeField(QStringLiteral("NOME"), FieldType::WideString, 20, 1252)});
     const QString name = QStringLiteral("Łódź – São");
-    const int row = packet.records().appendRow();
+    const int row = packet.appendRecord();
     packet.records().setBytes(row, 0, QByteArrayView(reinterpret_cast<const char*>(name.utf16()), name.size() * 2));
     for (const PacketFormat format : {PacketFormat::Xml, PacketFormat::Binary}) {
         QByteArray bytes;

@@ -172,7 +172,34 @@ void TestPacketMalformed::brokenBinary_data()
                                                  .u8(0)
                                                  .f64(3)
                                                  .bytes()
-                                          << "o registro de alterações (CHANGE_LOG) forma um ciclo na linha 1.";
+                                          << "o registro de alterações (CHANGE_LOG) faz da linha 2 a nova versão de "
+                                             "duas linhas.";
+    // Rows of one r8 field with the given states, and a CHANGE_LOG.
+    const auto withLog = [](const QList<quint8>& states, const QList<quint32>& log) {
+        PacketBytes bytes;
+        bytes.header(1, quint32(states.size()))
+            .field("V", 8, 4)
+            .u16(1)
+            .name("CHANGE_LOG")
+            .u16(4)
+            .u16(0x82)
+            .u32(quint32(log.size()));
+        for (quint32 v : log)
+            bytes.u32(v);
+        for (qsizetype r = 0; r < states.size(); ++r)
+            bytes.u8(states[r]).u8(0).f64(double(r + 1));
+        return bytes.bytes();
+    };
+    // Every row replaces another: no first version is left, and the file would read as no record at all.
+    QTest::newRow("change log where every row replaces another")
+        << withLog({9, 9}, {1, 2, 8, 2, 1, 8}) << "o registro de alterações (CHANGE_LOG) forma um ciclo na linha 1.";
+    QTest::newRow("change log looping after a first version")
+        << withLog({1, 9, 9}, {2, 1, 8, 3, 2, 8, 2, 3, 8}) << "faz da linha 2 a nova versão de duas linhas.";
+    QTest::newRow("change log replacing a version twice")
+        << withLog({1, 8, 8}, {2, 1, 8, 3, 1, 8})
+        << "o registro de alterações (CHANGE_LOG) substitui a linha 1 duas vezes.";
+    QTest::newRow("change log of a row replacing itself")
+        << withLog({0, 8}, {2, 2, 8}) << "o registro de alterações (CHANGE_LOG) forma um ciclo na linha 2.";
     Q_UNUSED(oneR8);
 }
 
@@ -268,27 +295,32 @@ void TestPacketMalformed::xmlRecordsBoundedByInput()
     QVERIFY2(message.contains(u"registros demais para o tamanho do arquivo."), qPrintable(message));
 }
 
-// 30,000 rows all replaced by the head of one 30,000-row chain: following the chain once per row would
-// take a billion steps; the reader must finish at once.
+// One record edited 60,000 times, its first version last in the file and every version "not changed": following
+// the chain once per row would take billions of steps; the reader must finish at once.
 void TestPacketMalformed::changeLogChainsFollowedOnce()
 {
-    constexpr quint32 half = 30000;
+    constexpr quint32 rows = 60000;
     PacketBytes bytes;
-    bytes.header(1, 2 * half).field("V", 4, 1).u16(1).name("CHANGE_LOG").u16(4).u16(0x82).u32(3 * (2 * half - 1));
-    for (quint32 b = 1; b < half; ++b)
-        bytes.u32(half).u32(b).u32(8);
-    for (quint32 k = half; k < 2 * half; ++k)
-        bytes.u32(k + 1).u32(k).u32(8);
-    for (quint32 r = 1; r <= 2 * half; ++r)
-        bytes.u8(r < 2 * half ? 1 : 8).u8(0).u32(r);
+    bytes.header(1, rows).field("V", 4, 1).u16(1).name("CHANGE_LOG").u16(4).u16(0x82).u32(3 * (rows - 1));
+    // Row rows is the first version, row 1 the latest: row k replaces row k + 1.
+    for (quint32 k = rows - 1; k >= 1; --k)
+        bytes.u32(k).u32(k + 1).u32(8);
+    for (quint32 r = 1; r <= rows; ++r) {
+        if (r < rows)
+            bytes.u8(r == 1 ? 8 : 9).u8(2);
+        else
+            bytes.u8(1).u8(0).u32(7);
+    }
     QElapsedTimer timer;
     timer.start();
     PacketReader reader;
     DataPacket packet;
     QVERIFY2(reader.read(bytes.bytes(), packet, name), qPrintable(reader.errorString()));
     QVERIFY(timer.elapsed() < 20000);
-    QCOMPARE(packet.records().rowCount(), int(half - 1));
-    QCOMPARE(packet.value(0, 0).toLongLong(), qint64(2 * half));
+    QCOMPARE(packet.recordCount(), 1);
+    QCOMPARE(packet.recordRow(0), 0);
+    QCOMPARE(packet.value(0, 0).toLongLong(), qint64(7));
+    QCOMPARE(packet.records().storedStatus(0, 0), RecordStore::Status::Blank);
 }
 
 void TestPacketMalformed::writeFailsPartWay_data()
@@ -321,7 +353,7 @@ void TestPacketMalformed::valueTooLongForItsField()
 {
     DataPacket packet;
     packet.setFields({DataPacket::makeField(QStringLiteral("DES_MARCA"), FieldType::String, 100, 1252)});
-    const int row = packet.records().appendRow();
+    const int row = packet.appendRecord();
     packet.records().setBytes(row, 0, QByteArray(300, 'x'));
     QByteArray bytes;
     PacketWriter writer;
