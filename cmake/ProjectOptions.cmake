@@ -25,11 +25,8 @@ set(VELQ_CONFORMANCE_DIR "${_conformance_default}" CACHE PATH
 function(add_qtest name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
-    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
-    target_compile_definitions(${name} PRIVATE
-        CONFORMANCE_DIR="${VELQ_CONFORMANCE_DIR}"
-        TEST_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+    # propostas_testsupport brings the fixture and conformance paths (support/TestPaths.h).
+    target_link_libraries(${name} PRIVATE Qt6::Test propostas_testsupport ${ARG_LIBS})
     set_target_properties(${name} PROPERTIES AUTOUIC ON AUTORCC ON)
     project_apply_options(${name})
     add_test(NAME ${name} COMMAND ${name})

@@ -1,9 +1,9 @@
-#include "bench/ProcessFileBuilder.h"
 #include "cli/PacoteTool.h"
 #include "data/DataPacket.h"
 #include "data/PacketReader.h"
 #include "platform/Clock.h"
 #include "support/FullDisk.h"
+#include "support/ProcessFileBuilder.h"
 #include "support/TestPaths.h"
 
 #include <QDir>
