@@ -10,7 +10,7 @@
 
 #include <vector>
 
-// Bits of a packet type word (upper half of the engine's 32-bit field type).
+// Bits of a packet type word (upper half of the format's 32-bit field type).
 namespace PacketType {
 constexpr quint16 CodeMask = 0x003F;
 constexpr quint16 Varying = 0x0040;
@@ -167,7 +167,7 @@ public:
     // The text the XML form holds for a non-null value, unescaped: code page bytes for texts, base64 for blobs.
     QByteArray xmlText(int row, int column) const;
 
-    // Descriptors for a new field, in the form the engine writes them.
+    // Descriptors for a new field, in the form other writers of the format give them.
     static PacketField makeField(const QString& name, FieldType type, int size, int codePage);
 
 private:

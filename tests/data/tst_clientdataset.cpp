@@ -259,7 +259,7 @@ void TestClientDataSet::editCancelAndAppendCancel()
     QCOMPARE(ds.recordCount(), 6);
     QCOMPARE(ds.packet().records().rowCount(), 6);
 
-    // A move posts a pending edit, as the engine does.
+    // A move posts a pending edit.
     ds.first();
     ds.edit();
     brand.setAsString(QStringLiteral("Faber"));
