@@ -104,7 +104,7 @@ constexpr quint8 Modified = 8; // a new version of an earlier row
 // every version of a record with its row state, and the CHANGE_LOG param. The records (the current view) are
 // the latest version of each record that is not deleted, in the place of its first version; recordRow() gives
 // the stored row of each. Editing through beginVersion()/commitVersion() and beginInsert()/commitInsert() adds
-// to the log as the engine does, so a packet saved again keeps its history.
+// to the log as other writers of the format do, so a packet saved again keeps its history.
 class DataPacket
 {
 public:
