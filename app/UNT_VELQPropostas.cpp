@@ -251,7 +251,7 @@ void TFRM_VELQPropostas::retomaAtivacao()
 {
     // When a modal box closes, the window system gives the activation back later, or (offscreen)
     // never; the handler that showed the box goes on moving the focus at once, and each move must
-    // reach the controls' enter and exit handlers as it did on the original platform.
+    // reach the controls' enter and exit handlers at once, which FocusEvents does only in an active window.
     if (isVisible() && QApplication::activeWindow() != this)
         QApplication::setActiveWindow(this);
 }

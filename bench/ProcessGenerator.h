@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bench/ProcessFileBuilder.h"
+#include "support/ProcessFileBuilder.h"
 
 #include <QString>
 

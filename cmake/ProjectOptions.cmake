@@ -11,25 +11,23 @@ if(ENABLE_SANITIZERS)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# The real engine files of the conformance set belong to other people's repositories and are not
-# part of ours: tests that need them find them here and skip with a reason when the folder is absent.
+# The conformance set, data packets written by other programs that use the format, belongs to other
+# people's repositories and is not part of ours: the tests that need it find it here (by default
+# ../shared/conformance beside the checkout) and skip with a reason when the folder is absent.
 set(_conformance_default "")
 if(EXISTS "${PROJECT_SOURCE_DIR}/../shared/conformance")
     get_filename_component(_conformance_default "${PROJECT_SOURCE_DIR}/../shared/conformance" ABSOLUTE)
 endif()
 set(VELQ_CONFORMANCE_DIR "${_conformance_default}" CACHE PATH
-    "Folder of real engine data packets (conformance set); empty skips the tests that need it")
+    "Folder of the conformance set (data packets written by other programs); empty skips the tests that need it")
 
 # add_qtest(NAME SOURCES... LIBS libs...)
 # One test executable per unit; headless, fixed locale, fixtures from tests/fixtures.
 function(add_qtest name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
-    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
-    target_compile_definitions(${name} PRIVATE
-        CONFORMANCE_DIR="${VELQ_CONFORMANCE_DIR}"
-        TEST_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+    # propostas_testsupport brings the fixture and conformance paths (support/TestPaths.h).
+    target_link_libraries(${name} PRIVATE Qt6::Test propostas_testsupport ${ARG_LIBS})
     set_target_properties(${name} PROPERTIES AUTOUIC ON AUTORCC ON)
     project_apply_options(${name})
     add_test(NAME ${name} COMMAND ${name})

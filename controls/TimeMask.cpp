@@ -23,8 +23,8 @@ void TTimeMaskEdit::SetAlignment(TAlignment value)
     if (value == FAlignment)
         return;
     FAlignment = value;
-    // The original stored the value without applying it; a time that follows the setting
-    // is what a user of the property expects.
+    // Applied at once, not only stored: a time that follows the setting is what a user of the
+    // property expects.
     const Qt::Alignment horizontal = value == taRightJustify ? Qt::AlignRight
         : value == taCenter                                  ? Qt::AlignHCenter
                                                              : Qt::AlignLeft;

@@ -107,7 +107,7 @@ std::vector<int> ClientDataSet::Private::parseIndex(const QString& names) const
 {
     std::vector<int> columns;
     if (names.trimmed().isEmpty()) {
-        // Without an index of its own the dataset follows the packet's default order, as the engine does.
+        // Without an index of its own the dataset follows the packet's default order.
         if (const PacketParam* order = packet.param("DEFAULT_ORDER")) {
             for (qint64 number : order->arrayValues()) {
                 if (number >= 1 && number <= packet.fields().size() && !packet.fields()[int(number - 1)].isPseudo())
@@ -222,7 +222,7 @@ bool ClientDataSet::Private::lessThan(int recordA, int recordB) const
         const bool nullB = store.isNull(b, c);
         if (nullA || nullB) {
             if (nullA != nullB)
-                return nullA; // nulls first, as the engine orders them
+                return nullA; // nulls sort first
             continue;
         }
         const FieldType type = packet.fieldType(c);
@@ -506,7 +506,7 @@ void ClientDataSet::setFiltered(bool on)
     }
     d->checkBrowse();
     if (on) {
-        // An empty filter text shows every record, as the engine does.
+        // An empty filter text shows every record.
         d->filter = d->filterText.trimmed().isEmpty() ? Private::Filter() : d->parseFilter(d->filterText);
         d->filtered = true;
         d->rebuildView();
@@ -732,7 +732,7 @@ void ClientDataSet::post()
         const auto it = std::find(d->view.begin(), d->view.end(), record);
         emit layoutChanged();
         if (it == d->view.end()) {
-            // No longer passes the filter: the engine leaves it out of the view.
+            // No longer passes the filter: it leaves the view.
             d->moveTo(oldPosition);
             return;
         }

@@ -67,7 +67,7 @@ struct ClientDataSet::Private
     int currentRecord() const; // record at the current position; -1 for none
     int rowOf(int record) const { return packet.recordRow(record); }
     void checkActive() const;
-    void checkBrowse(); // posts a pending edit, as the engine does before a move
+    void checkBrowse(); // posts a pending edit before a move
     void rebuildSorted();
     void rebuildView();
     bool matchesFilter(int record) const;

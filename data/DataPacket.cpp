@@ -361,7 +361,7 @@ void DataPacket::appendLog(int newRow, int oldRow, quint32 op)
     auto it = std::find_if(m_params.begin(), m_params.end(),
                            [](const PacketParam& p) { return sameName(p.name, "CHANGE_LOG"); });
     if (it == m_params.end()) {
-        // The engine puts the log first among the dataset params.
+        // Other writers of the format put the log first among the dataset params.
         m_params.prepend(PacketParam::fromArray("CHANGE_LOG", 4, {}));
         it = m_params.begin();
     } else if (it->size != 4 || !it->isArray() || it->data.size() < 4

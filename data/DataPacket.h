@@ -10,7 +10,7 @@
 
 #include <vector>
 
-// Bits of a packet type word (upper half of the engine's 32-bit field type).
+// Bits of a packet type word (upper half of the format's 32-bit field type).
 namespace PacketType {
 constexpr quint16 CodeMask = 0x003F;
 constexpr quint16 Varying = 0x0040;
@@ -104,7 +104,7 @@ constexpr quint8 Modified = 8; // a new version of an earlier row
 // every version of a record with its row state, and the CHANGE_LOG param. The records (the current view) are
 // the latest version of each record that is not deleted, in the place of its first version; recordRow() gives
 // the stored row of each. Editing through beginVersion()/commitVersion() and beginInsert()/commitInsert() adds
-// to the log as the engine does, so a packet saved again keeps its history.
+// to the log as other writers of the format do, so a packet saved again keeps its history.
 class DataPacket
 {
 public:
@@ -167,7 +167,7 @@ public:
     // The text the XML form holds for a non-null value, unescaped: code page bytes for texts, base64 for blobs.
     QByteArray xmlText(int row, int column) const;
 
-    // Descriptors for a new field, in the form the engine writes them.
+    // Descriptors for a new field, in the form other writers of the format give them.
     static PacketField makeField(const QString& name, FieldType type, int size, int codePage);
 
 private:

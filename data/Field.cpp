@@ -350,7 +350,7 @@ void Field::setAsString(const QString& text)
         if (!CodePage::encode(d.packet.codePage(), cut, bytes))
             throw DataSetError(
                 tr("O texto para o campo \"%1\" tem caracteres que o arquivo não pode guardar.").arg(fieldName()));
-        // A string is also cut to what its length prefix can count, as the engine cuts it to the size.
+        // A string is also cut to what its length prefix can count, as other writers of the format cut it.
         const PacketField& f = d.packet.fields()[column];
         if (f.isVarying() && f.size < 4)
             bytes.truncate(f.size == 1 ? 0xFF : 0xFFFF);

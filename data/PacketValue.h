@@ -32,7 +32,7 @@ qint32 dayNumberFromDate(QDate date);
 QDateTime dateTimeFromMs(double ms); // Qt::UTC; invalid outside QDate's range
 double msFromDateTime(const QDateTime& value);
 
-// The engine's XML text of a double: 16 significant digits in 80-bit arithmetic, trailing zeros dropped.
+// The XML text of a double, as the format has it: 16 significant digits in 80-bit arithmetic, trailing zeros dropped.
 QByteArray engineFloatText(double value);
 
 // BCD values: U8 precision, U8 sign (0x80) | scale, then the digits packed two to a byte, high nibble first.

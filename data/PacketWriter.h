@@ -10,7 +10,7 @@ class QIODevice;
 
 // Writes a data packet as a clean packet: every field descriptor and param as loaded, no CHANGE_LOG,
 // every row in state 0. The binary form reproduces a packet read without a change log byte for byte;
-// the XML form is the engine's single-line layout with raw code page bytes and no encoding declaration.
+// the XML form is the format's usual single-line layout with raw code page bytes and no encoding declaration.
 class PacketWriter
 {
 public:

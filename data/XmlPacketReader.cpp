@@ -157,8 +157,8 @@ void appendUtf8(QByteArray& out, char32_t cp)
     out += QString::fromUcs4(one, 1).toUtf8();
 }
 
-// Any Unicode scalar value: the engine writes control characters (NUL included) as "&#NNN;", references XML 1.0
-// forbids, and its own files must read back. Only surrogates and values past Unicode name no character at all.
+// Any Unicode scalar value: the format's writers put control characters (NUL included) as "&#NNN;", which XML 1.0
+// forbids, and such files must read back. Only surrogates and values past Unicode name no character at all.
 bool isCharacterReference(quint64 cp)
 {
     return cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);

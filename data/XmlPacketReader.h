@@ -13,7 +13,7 @@
 // The XML form, read by a small tokenizer of its own: no DTD and no entity but the five predefined ones
 // and character references, bounded element nesting, and a limit on the records per byte of input so that
 // a few bytes of markup cannot claim gigabytes. Without an encoding declaration the text is taken as raw
-// bytes of the packet's code page, as the engine writes it.
+// bytes of the packet's code page, as writers of the format write it.
 class XmlPacketReader
 {
 public:

@@ -15,7 +15,7 @@ bool isNameChar(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// The engine's attribute name: every ASCII character other than a letter, digit or '_' becomes '_'.
+// The format's attribute name: every ASCII character other than a letter, digit or '_' becomes '_'.
 QByteArray attrNameOf(const QByteArray& name)
 {
     QByteArray out = name;

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-// The XML form as the engine writes it: one line, two blanks after the declaration, raw code page bytes and
+// The XML form in the format's usual layout: one line, two blanks after the declaration, raw code page bytes and
 // no encoding declaration. Only when a Unicode text holds characters the code page lacks is the whole
 // document written as UTF-8 with encoding="UTF-8", so that nothing is lost.
 class XmlPacketWriter

@@ -23,8 +23,8 @@ bool Application::notify(QObject* receiver, QEvent* event)
 QString Application::exceptionText(const std::exception& error)
 {
     QString text = QString::fromUtf8(error.what());
-    // The original display completed a sentence only when it did not already end in
-    // punctuation; its test was "last character after '.' in code order".
+    // A sentence gets a full stop only when it does not already end in punctuation; the test is
+    // "last character after '.' in code order", so a letter or a digit gets one and '.', '!' or ')' do not.
     if (!text.isEmpty() && text.back() > u'.')
         text += u'.';
     return text;

@@ -6,14 +6,14 @@
 
 class LengthLimitValidator;
 
-// A line edit with the event model of the original edit controls, the base of the masked edit
+// A line edit with the event model the forms' handlers are written against, the base of the masked edit
 // and the custom input controls:
 // - every typed character goes through KeyPress, which may change it or refuse it (null);
 //   pasted and dropped text and text set by the program bypass it;
 // - CMEnter and CMExit run when the focus moves between controls (FocusEvents), not when a
 //   message box or popup takes it;
 // - MaxLength limits what the user types or pastes, never the text the program sets.
-// The original events are the signals entered(), exited(), changed() and the onKeyPress hook.
+// In code these events are the signals entered(), exited(), changed() and the onKeyPress hook.
 class EditControl : public QLineEdit
 {
     Q_OBJECT
@@ -56,7 +56,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
 
-    // The character a key press types, as the original platform delivered it to KeyPress:
+    // The character a key press types, as KeyPress receives it:
     // printable text, Backspace (8), Return (13), Escape (27) and Ctrl+letter control codes.
     // Null for keys that only move or erase (arrows, Home, End, Delete, function keys).
     static QChar typedCharacter(const QKeyEvent* event);

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-// Enter and exit notifications with the original controls' semantics: they fire when the focus
+// Enter and exit notifications for the forms' handlers: they fire when the focus
 // moves into or out of a widget (a control, or a panel with everything inside it) within the
 // program, never when a message box, a popup or another window takes or gives back the focus.
 // A move the program makes while its window is inactive is delivered when the window is active
@@ -30,8 +30,8 @@ public:
     // True for focus changes caused by windows and popups rather than by moving between controls.
     static bool isWindowReason(Qt::FocusReason reason);
 
-    // Moves the focus out of container to its window, without entering any other control, as
-    // the original platform did when a control with the focus was disabled. Call it before
+    // Moves the focus out of container to its window, without entering any other control, so that
+    // disabling a control with the focus runs no other control's handlers. Call it before
     // disabling a panel that may hold the focus; Qt would otherwise move the focus on to the
     // next control in the tab chain and run its enter handler.
     static void releaseFocusFrom(QWidget* container);

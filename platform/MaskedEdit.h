@@ -4,7 +4,7 @@
 
 #include <QList>
 
-// The masked edit. Its edit mask uses the original grammar "mask;keep;blank", e.g.
+// The masked edit. Its edit mask has three parts, "mask;keep;blank", e.g.
 // "99.999.999/9999-99;0; " or "99:99;1; ": '0' digit required, '9' digit optional, '#' digit or
 // sign, 'L'/'l' letter, 'A'/'a' letter or digit, 'C'/'c' any character (upper case required),
 // '>' '<' '<>' case, '\' literal, '_' blank, anything else literal. "keep" 0 leaves the literals
@@ -24,7 +24,7 @@ public:
     // Keeps the characters typed so far, placed into the new mask's positions.
     void setEditMask(const QString& mask);
 
-    // The text as the mask defines it (the original Text): with "keep" 0, the characters of the
+    // The text as the mask defines it: with "keep" 0, the characters of the
     // input positions only, trailing untyped places dropped and inner ones read as blanks; with
     // "keep" 1, every position, literals included, untyped places as blanks.
     QString maskedText() const;

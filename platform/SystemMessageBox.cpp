@@ -20,7 +20,7 @@ void SystemMessageBox::show(const QString& text, QWidget* parent)
     }
     // The window system hands the activation back some time later, or (offscreen) never; the
     // caller goes on at once, typically moving the focus back to a control, and that move must
-    // reach the controls' enter and exit handlers as it did on the original platform.
+    // reach the controls' enter and exit handlers at once, which FocusEvents does only in an active window.
     if (previous && previous->isVisible() && QApplication::activeWindow() != previous)
         QApplication::setActiveWindow(previous);
 }

@@ -1,36 +1,69 @@
 #!/usr/bin/env bash
 # Set-up, build, launch and test on a fresh Debian/Ubuntu machine.
-#   scripts/dev.sh run    installs what is missing, builds and starts the program
-#   scripts/dev.sh test   installs what is missing, builds with ASan+UBSan and runs every test
+#   scripts/dev.sh run    installs what is missing to build and run, builds and starts the program
+#   scripts/dev.sh test   installs that and the test tools, builds with ASan+UBSan and runs every test
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
-          libgl-dev fonts-liberation2 poppler-utils xvfb xauth clang libclang-rt-14-dev)
+# To build the program and to run it: the compiler, CMake and Ninja, Qt 6 with its tools, its platform plugins
+# and its Portuguese texts (file dialog, print preview), and a font with the metrics of Arial.
+RUN_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n fonts-liberation2)
+# What the tests use besides: pdftotext reads the reports back; the locale sources and two locales more
+# show that the machine's regional settings change nothing.
+TEST_PACKAGES=(poppler-utils locales)
+TEST_LOCALES=(de_DE en_US)
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
 
 install_missing() {
     local missing=()
-    for p in "${PACKAGES[@]}"; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
     $sudo apt-get update
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+has_locale() {
+    locale -a 2>/dev/null | grep -ix "$1\.utf-\?8" >/dev/null
+}
+
+# Generates the UTF-8 locales the tests switch to, when the machine lacks them.
+generate_locales() {
+    local missing=()
+    for name in "${TEST_LOCALES[@]}"; do
+        has_locale "$name" || missing+=("$name")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    # Debian keeps the list of the locales to generate in /etc/locale.gen: enabled there, a later
+    # locale-gen keeps them. Elsewhere localedef makes them.
+    if [ -f /etc/locale.gen ]; then
+        for name in "${missing[@]}"; do
+            $sudo sed -i "s/^# *\(${name}\.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+        done
+        $sudo locale-gen
+    fi
+    for name in "${missing[@]}"; do
+        if ! has_locale "$name"; then
+            $sudo localedef -i "$name" -c -f UTF-8 "$name.UTF-8"
+        fi
+    done
 }
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
 case "${1:-}" in
 run)
-    install_missing
+    install_missing "${RUN_PACKAGES[@]}"
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
     cmake --build build -j "$jobs"
     exec ./build/app/VELQRegistraPropostas
     ;;
 test)
-    install_missing
+    install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    generate_locales
     cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENABLE_SANITIZERS=ON -DWARNINGS_AS_ERRORS=ON
     cmake --build build-test -j "$jobs"
     export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0"

@@ -2,7 +2,7 @@
 // drive it: opening to ready, "Gravar" in lot mode and in item mode, a lot switch, and "Encerrar" up to the
 // written file. Goals: opening under 1.5 s, each "Gravar" and lot switch under 30 ms, "Encerrar" under 2 s.
 //   bench_app [ITENS]        (QT_QPA_PLATFORM=offscreen unless set)
-#include "ModalResponder.h"
+#include "support/ModalResponder.h"
 
 #include "app/UNT_VELQPropostas.h"
 #include "bench/ProcessGenerator.h"

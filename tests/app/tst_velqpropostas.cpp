@@ -2,8 +2,8 @@
 // typing and recording proposals, the message boxes and "Encerrar"; the written proposal file is
 // read back with the data engine.
 
-#include "ModalResponder.h"
-#include "ProcessFiles.h"
+#include "support/ModalResponder.h"
+#include "support/ProcessFiles.h"
 
 #include "app/UNT_VELQPropostas.h"
 #include "controls/MemoEdit.h"

@@ -1,9 +1,9 @@
-#include "bench/ProcessFileBuilder.h"
 #include "cli/PacoteTool.h"
 #include "data/DataPacket.h"
 #include "data/PacketReader.h"
 #include "platform/Clock.h"
 #include "support/FullDisk.h"
+#include "support/ProcessFileBuilder.h"
 #include "support/TestPaths.h"
 
 #include <QDir>
@@ -477,7 +477,7 @@ void TestVelqPacote::convertKeepsChangeLog_data()
         QTest::newRow(qPrintable(file.section(u'/', -2))) << file;
 }
 
-// Every engine file with a change log goes through convert with its history: a binary file comes back byte for
+// Every conformance file with a change log goes through convert with its history: a binary file comes back byte for
 // byte; the other form holds the same stored rows, states, statuses and CHANGE_LOG.
 void TestVelqPacote::convertKeepsChangeLog()
 {

@@ -1,4 +1,4 @@
-#include "../platform/ModalAnswer.h"
+#include "support/ModalResponder.h"
 
 #include "controls/MemoEdit.h"
 #include "platform/ConvertError.h"
@@ -164,7 +164,7 @@ void TestMemoEdit::mainWindowField()
     QFETCH(int, exits);
     QFETCH(QStringList, messages);
 
-    ModalAnswer answer;
+    ModalResponder answer(ModalResponder::firstButton());
     if (assigned == Clear)
         m_med->clear();
     else if (!assigned.isNull())
@@ -182,8 +182,8 @@ void TestMemoEdit::mainWindowField()
     if (enter && !leave)
         QCOMPARE(m_med->selectedText(), text);
     if (!messages.isEmpty()) {
-        QCOMPARE(answer.boxes.first().title, QStringLiteral("VELQRegistraPropostas"));
-        QCOMPARE(answer.boxes.first().icon, QMessageBox::Critical);
+        QCOMPARE(answer.boxes().first().title, QStringLiteral("VELQRegistraPropostas"));
+        QCOMPARE(answer.boxes().first().icon, QMessageBox::Critical);
         // The field keeps the focus and was never left: it is not entered a second time.
         QCOMPARE(QApplication::focusWidget(), m_med);
         QCOMPARE(m_enters, 1);
@@ -328,7 +328,7 @@ void TestMemoEdit::zeroOnLeaving()
     m_med->SetShowZero(showZero);
     m_med->SetAcceptZero(acceptZero);
     m_med->SetErrorMessageZero(errorMessage);
-    ModalAnswer answer;
+    ModalResponder answer(ModalResponder::firstButton());
     enterField();
     QTest::keyClicks(m_med, typed);
     leaveField();
@@ -357,7 +357,7 @@ void TestMemoEdit::writingTheMask()
     QCOMPARE(m_med->text(), QStringLiteral("12,5"));
     QCOMPARE(m_med->maxLength(), 20);
 
-    ModalAnswer answer;
+    ModalResponder answer(ModalResponder::firstButton());
     m_med->SetMascara(QStringLiteral("  "));
     QCOMPARE(answer.texts(), QStringList {QStringLiteral("Máscara inválida.")});
     QCOMPARE(m_med->Mascara(), QStringLiteral("00000;0"));
@@ -387,7 +387,7 @@ void TestMemoEdit::pasteIsNotFiltered()
     QFETCH(QString, valueText);
 
     makeControl(mask);
-    ModalAnswer answer;
+    ModalResponder answer(ModalResponder::firstButton());
     enterField();
     QGuiApplication::clipboard()->setText(QStringLiteral("12abc"));
     QTest::keyClick(m_med, Qt::Key_V, Qt::ControlModifier);
@@ -422,7 +422,7 @@ void TestMemoEdit::messageBoxDoesNotLeaveTheField()
     enterField();
     QTest::keyClicks(m_med, QStringLiteral("12"));
     {
-        ModalAnswer answer;
+        ModalResponder answer(ModalResponder::firstButton());
         SystemMessageBox::show(QStringLiteral("aviso"));
     }
     QCOMPARE(QApplication::activeWindow(), m_window);

@@ -1,4 +1,4 @@
-#include "../platform/ModalAnswer.h"
+#include "support/ModalResponder.h"
 
 #include "controls/TimeMask.h"
 
@@ -109,7 +109,7 @@ void TestTimeMask::leavingChecksTheTime()
 
     m_time->SetAceitaNulo(aceitaNulo);
     m_time->setMaskedText(text);
-    ModalAnswer answer;
+    ModalResponder answer(ModalResponder::firstButton());
     leaveField();
 
     QCOMPARE(m_time->maskedText(), text);
@@ -119,8 +119,8 @@ void TestTimeMask::leavingChecksTheTime()
         QCOMPARE(QApplication::focusWidget(), m_next);
     } else {
         QCOMPARE(answer.texts(), QStringList {Refused});
-        QCOMPARE(answer.boxes.first().title, QStringLiteral("VELQRegistraPropostas"));
-        QCOMPARE(answer.boxes.first().icon, QMessageBox::Critical);
+        QCOMPARE(answer.boxes().first().title, QStringLiteral("VELQRegistraPropostas"));
+        QCOMPARE(answer.boxes().first().icon, QMessageBox::Critical);
         QCOMPARE(QApplication::focusWidget(), m_time.data());
         QCOMPARE(m_time->selectedText(), m_time->displayText());
         QCOMPARE(m_enters, 1); // taking the focus back is no new entry

@@ -259,7 +259,7 @@ void TestClientDataSet::editCancelAndAppendCancel()
     QCOMPARE(ds.recordCount(), 6);
     QCOMPARE(ds.packet().records().rowCount(), 6);
 
-    // A move posts a pending edit, as the engine does.
+    // A move posts a pending edit.
     ds.first();
     ds.edit();
     brand.setAsString(QStringLiteral("Faber"));
@@ -315,9 +315,9 @@ void TestClientDataSet::saveUnchangedIsByteExact()
     QCOMPARE(fileBytes(target), fileBytes(fixturePath(cp123)));
 }
 
-// Edits add to the log as the engine does: a version from the file is kept and replaced by a new one (its state
-// gains the original bit), a version made since loading is edited in place, an unchanged memo is stored as "not
-// changed", a new record is state 4; saved and read again, the history is the same.
+// Edits add to the log as other writers of the format do: a version from the file is kept and replaced by a new one
+// (its state gains the original bit), a version made since loading is edited in place, an unchanged memo is stored as
+// "not changed", a new record is state 4; saved and read again, the history is the same.
 void TestClientDataSet::editsAddToTheChangeLog()
 {
     QTemporaryDir dir;

@@ -9,8 +9,9 @@
 #include <QDirIterator>
 #include <QTest>
 
-// Files written by the engine itself: each binary file must survive a re-save byte for byte, change log
-// included, match its XML twin value for value, and a change log must give the records the engine shows.
+// Files written by other programs that use the format: each binary file must survive a re-save byte for byte,
+// change log included, match its XML twin value for value, and a change log must give the records those
+// programs show.
 class TestPacketConformance : public QObject
 {
     Q_OBJECT
@@ -181,7 +182,7 @@ void TestPacketConformance::engineXmlRewrite_data()
     QTest::newRow("base64 graphics") << conformancePath(QStringLiteral("project-jedi+jvcl/images.xml"));
 }
 
-// An engine XML file without a change log, read and written again, comes out byte for byte.
+// An XML file of the conformance set without a change log, read and written again, comes out byte for byte.
 void TestPacketConformance::engineXmlRewrite()
 {
     SKIP_WITHOUT_CONFORMANCE();

@@ -1,28 +1,12 @@
 #include "dialogs/UNT_Mensagem1.h"
+#include "support/ModalResponder.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
-
-#include <functional>
 
 namespace {
-
-// Runs `answer` on the message box as soon as the modal loop has shown it. A box that a failed check left
-// open is closed, so that the test goes on to report the failure.
-void whenModal(std::function<void(QWidget*)> answer)
-{
-    QTimer::singleShot(0, [answer] {
-        QWidget* box = QApplication::activeModalWidget();
-        QVERIFY(box);
-        QVERIFY(QTest::qWaitForWindowActive(box));
-        answer(box);
-        if (QApplication::activeModalWidget() == box)
-            box->close();
-    });
-}
 
 const QStringList Pictures = {"IMG_Confirmacao", "IMG_Informacao", "IMG_Erro", "IMG_Advertencia"};
 
@@ -81,7 +65,8 @@ void TestMensagem1::showsTheKind()
     QFETCH(QString, focused);
 
     const QString text = QStringLiteral("O número do CNPJ deve ser informado.");
-    whenModal([&](QWidget* box) {
+    ModalResponder responder;
+    responder.expect([&](QWidget* box) {
         QCOMPARE(box->objectName(), QStringLiteral("FRM_Mensagem1"));
         QCOMPARE(box->windowTitle(), caption);
         QCOMPARE(box->size(), QSize(362, 106));
@@ -123,6 +108,7 @@ void TestMensagem1::showsTheKind()
         ok->click();
     });
     QCOMPARE(TFRM_Mensagem1::exibe(text, cancelar, kind), true);
+    QVERIFY(!responder.pending());
 }
 
 void TestMensagem1::answers_data()
@@ -154,7 +140,8 @@ void TestMensagem1::answers()
     QFETCH(bool, result);
 
     bool stillOpenAfterEsc = false;
-    whenModal([&](QWidget* box) {
+    ModalResponder responder;
+    responder.expect([&](QWidget* box) {
         const QStringList steps = action.split(' ');
         if (action == "keypad enter") {
             QTest::keyClick(box->focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
@@ -181,6 +168,7 @@ void TestMensagem1::answers()
     QCOMPARE(TFRM_Mensagem1::exibe(QStringLiteral("Atenção! Existem itens sem propostas. Confirma o encerramento?."),
                                    cancelar, kind),
              result);
+    QVERIFY(!responder.pending());
     QVERIFY(!QApplication::activeModalWidget());
     if (action == "esc close")
         QVERIFY(stillOpenAfterEsc);
@@ -193,7 +181,8 @@ void TestMensagem1::keepsItsSizeForAnyText()
                                          "O programa será encerrado.");
     const QString tall = QString(QStringLiteral("palavra ")).repeated(200);
     for (const QString& text : {lines, tall}) {
-        whenModal([&](QWidget* box) {
+        ModalResponder responder;
+        responder.expect([&](QWidget* box) {
             auto* label = box->findChild<QLabel*>("LBL_Mensagem");
             QCOMPARE(label->text(), text);
             QCOMPARE(label->geometry(), QRect(50, 0, 307, 71));
@@ -203,6 +192,7 @@ void TestMensagem1::keepsItsSizeForAnyText()
             box->findChild<QPushButton*>("BBT_Ok")->click();
         });
         QVERIFY(TFRM_Mensagem1::exibe(text, false, "INF"));
+        QVERIFY(!responder.pending());
     }
 }
 
@@ -239,11 +229,13 @@ void TestMensagem1::textStaysCentredWhenTooTall()
     const QString tall = QStringLiteral("Primeira") + QString(10, u'\n') + QStringLiteral("\nÚltima");
     for (auto [text, rows] :
          {std::pair {QStringLiteral("Número do CNPJ inválido"), &shortText}, std::pair {tall, &tallText}}) {
-        whenModal([&, rows = rows](QWidget* box) {
+        ModalResponder responder;
+        responder.expect([&, rows = rows](QWidget* box) {
             *rows = inkedRows(box->findChild<QLabel*>("LBL_Mensagem"));
             box->findChild<QPushButton*>("BBT_Ok")->click();
         });
         TFRM_Mensagem1::exibe(text, false, "ERR");
+        QVERIFY(!responder.pending());
     }
     QVERIFY(shortText.first > 0);
     QVERIFY(qAbs(shortText.first - (70 - shortText.second)) <= 3);

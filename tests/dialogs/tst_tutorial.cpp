@@ -1,4 +1,5 @@
 #include "dialogs/UNT_Tutorial.h"
+#include "support/ModalResponder.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -7,9 +8,6 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
-#include <QTimer>
-
-#include <functional>
 
 namespace {
 
@@ -75,19 +73,6 @@ const char* const ExpectedLines[] = {"VELQRegistraPropostas: Programa para digit
                                      "composição descrita no item 15 deste tutorial.",
                                      ""};
 
-void whenModal(std::function<void(QWidget*)> answer)
-{
-    QTimer::singleShot(0, [answer] {
-        QWidget* window = QApplication::activeModalWidget();
-        QVERIFY(window);
-        // Shortcuts such as Alt+F reach only the active window.
-        QVERIFY(QTest::qWaitForWindowActive(window));
-        answer(window);
-        if (QApplication::activeModalWidget() == window)
-            window->close();
-    });
-}
-
 QStringList paragraphs(const QTextEdit* edit)
 {
     QStringList result;
@@ -130,7 +115,8 @@ void TestTutorial::showsTheTextLetterForLetter()
 
 void TestTutorial::looksAsTheFormSays()
 {
-    whenModal([](QWidget* window) {
+    ModalResponder responder;
+    responder.expect([](QWidget* window) {
         QCOMPARE(window->objectName(), QStringLiteral("FRM_Tutorial"));
         QCOMPARE(window->windowTitle(), QStringLiteral("Tutorial"));
         QCOMPARE(window->size(), QSize(360, 547));
@@ -164,6 +150,7 @@ void TestTutorial::looksAsTheFormSays()
     });
     TFRM_Tutorial window;
     window.exec();
+    QVERIFY(!responder.pending());
 }
 
 void TestTutorial::textIsReadOnlyButCopyable()
@@ -203,7 +190,8 @@ void TestTutorial::closesOnlyByFechar()
     QFETCH(bool, closes);
 
     bool closedByAction = false;
-    whenModal([&](QWidget* window) {
+    ModalResponder responder;
+    responder.expect([&](QWidget* window) {
         for (const QString& step : action.split(' ')) {
             QWidget* focused = window->focusWidget();
             if (step == "esc")
@@ -228,6 +216,7 @@ void TestTutorial::closesOnlyByFechar()
     });
     TFRM_Tutorial window;
     window.exec();
+    QVERIFY(!responder.pending());
     QCOMPARE(closedByAction, closes);
 }
 
@@ -235,7 +224,8 @@ void TestTutorial::everyOpeningStartsAtTheTop()
 {
     for (int opening = 0; opening < 2; ++opening) {
         int firstValue = -1;
-        whenModal([&](QWidget* window) {
+        ModalResponder responder;
+        responder.expect([&](QWidget* window) {
             auto* text = window->findChild<QTextEdit*>("RCH_Tutorial");
             firstValue = text->verticalScrollBar()->value();
             QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
@@ -244,6 +234,7 @@ void TestTutorial::everyOpeningStartsAtTheTop()
         });
         TFRM_Tutorial window;
         window.exec();
+        QVERIFY(!responder.pending());
         QCOMPARE(firstValue, 0);
     }
 }

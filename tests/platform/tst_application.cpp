@@ -1,4 +1,4 @@
-#include "ModalAnswer.h"
+#include "support/ModalResponder.h"
 
 #include "platform/Application.h"
 #include "platform/ConvertError.h"
@@ -37,10 +37,10 @@ void TestApplication::handlerExceptionIsShownAndTheWindowStays()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    ModalAnswer answer;
+    ModalResponder answer(ModalResponder::firstButton());
     QTest::mouseClick(button, Qt::LeftButton);
-    QTRY_COMPARE(answer.boxes.size(), 1);
-    const ModalAnswer::Box box = answer.boxes.first();
+    QTRY_COMPARE(answer.boxes().size(), 1);
+    const ModalResponder::Box box = answer.boxes().first();
     QCOMPARE(box.text, QStringLiteral("'x' is not a valid integer value."));
     QCOMPARE(box.title, QStringLiteral("VELQRegistraPropostas"));
     QCOMPARE(box.icon, QMessageBox::Critical);
@@ -49,7 +49,7 @@ void TestApplication::handlerExceptionIsShownAndTheWindowStays()
 
     // The program goes on: the next click runs the handler again.
     QTest::mouseClick(button, Qt::LeftButton);
-    QTRY_COMPARE(answer.boxes.size(), 2);
+    QTRY_COMPARE(answer.boxes().size(), 2);
     QCOMPARE(clicks, 2);
 }
 
@@ -70,7 +70,7 @@ void TestApplication::windowIsActiveAgainAfterTheDisplay()
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
-    ModalAnswer answer;
+    ModalResponder answer(ModalResponder::firstButton());
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(answer.texts(), QStringList {QStringLiteral("'x' is not a valid integer value.")});
     QCOMPARE(QApplication::activeWindow(), &window);
@@ -93,7 +93,7 @@ public:
 void TestApplication::notifyCatchesWhatReachesIt()
 {
     ThrowingObject object;
-    ModalAnswer answer;
+    ModalResponder answer(ModalResponder::firstButton());
     QEvent event(QEvent::User);
     QVERIFY(!QCoreApplication::sendEvent(&object, &event));
     QCOMPARE(answer.texts(), QStringList {QStringLiteral("Registro não encontrado.")});
@@ -131,7 +131,7 @@ void TestApplication::fullStopRule()
 
 void TestApplication::exceptionEscapingStartUp()
 {
-    ModalAnswer answer;
+    ModalResponder answer(ModalResponder::firstButton());
     const int code = Application::runGuarded([]() -> int { throw std::runtime_error("Falha na carga"); });
     QCOMPARE(code, 1);
     QCOMPARE(answer.texts(), QStringList({"Falha na carga."}));

@@ -1,6 +1,7 @@
 #include "data/ClientDataSet.h"
 #include "data/DataSetError.h"
 #include "platform/DBGrid.h"
+#include "support/ModalResponder.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -502,14 +503,9 @@ void TestDBGrid::focusMovedBehindADialogCountsWhenItReturns()
 
 void TestDBGrid::handlerExceptionsStopAtTheGrid()
 {
-    QStringList shown;
-    auto answerTheBox = [&shown] {
-        QTimer::singleShot(0, [&shown] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            shown << box->text();
-            box->accept();
-        });
+    ModalResponder responder;
+    auto answerTheBox = [&responder] {
+        responder.expect([](QWidget* box) { static_cast<QMessageBox*>(box)->accept(); }, "QMessageBox");
     };
     connect(m_grid, &DBGrid::keyDown, this, [](int& key, Qt::KeyboardModifiers) {
         if (key == Qt::Key_Down)
@@ -524,14 +520,16 @@ void TestDBGrid::handlerExceptionsStopAtTheGrid()
     // A key whose handler failed is not acted on.
     answerTheBox();
     QTest::keyClick(m_grid, Qt::Key_Down);
-    QCOMPARE(shown, QStringList {"Field 'NRO_LOTE' not found."});
+    QVERIFY(!responder.pending());
+    QCOMPARE(responder.texts(), QStringList {"Field 'NRO_LOTE' not found."});
     QCOMPARE(m_dataSet->recNo(), 1);
 
     // A failing scroll handler: the record has moved and the grid is on it.
     answerTheBox();
     QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, cellCentre(2, ColLote));
-    QCOMPARE(shown.size(), 2);
-    QCOMPARE(shown.last(), QStringLiteral("Dataset not in edit or insert mode."));
+    QVERIFY(!responder.pending());
+    QCOMPARE(responder.texts().size(), 2);
+    QCOMPARE(responder.texts().last(), QStringLiteral("Dataset not in edit or insert mode."));
     QCOMPARE(m_dataSet->recNo(), 3);
     QCOMPARE(m_grid->currentIndex().row(), 2);
 }

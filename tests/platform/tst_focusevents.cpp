@@ -1,4 +1,4 @@
-#include "ModalAnswer.h"
+#include "support/ModalResponder.h"
 
 #include "platform/FocusEvents.h"
 #include "platform/SystemMessageBox.h"
@@ -107,7 +107,7 @@ void TestFocusEvents::innermostExitFirstOutermostEnterFirst()
 void TestFocusEvents::messageBoxDoesNotRunHandlers()
 {
     record(m_outer, QStringLiteral("outer"));
-    ModalAnswer answer;
+    ModalResponder answer(ModalResponder::firstButton());
     SystemMessageBox::show(QStringLiteral("aviso"));
     QCOMPARE(answer.texts(), QStringList({"aviso"}));
     // The box hands the activation back as it closes, not some time later.
@@ -177,7 +177,7 @@ void TestFocusEvents::handlerMovingTheFocusBack()
     m_inner1->selectAll();
     m_log.clear();
 
-    ModalAnswer answer;
+    ModalResponder answer(ModalResponder::firstButton());
     m_outer->setFocus(Qt::MouseFocusReason);
     QCOMPARE(answer.texts(), withBox ? QStringList {QStringLiteral("Valor inválido.")} : QStringList());
     QCOMPARE(QApplication::activeWindow(), m_window);
@@ -210,7 +210,7 @@ void TestFocusEvents::pressAnsweredByABoxIsDropped()
             SystemMessageBox::show(QStringLiteral("Valor inválido."));
     });
 
-    ModalAnswer answer;
+    ModalResponder answer(ModalResponder::firstButton());
     QTest::mousePress(button, Qt::LeftButton);
     QCOMPARE(answer.texts().size(), withBox ? 1 : 0);
     QCOMPARE(QApplication::focusWidget(), button);
@@ -240,7 +240,7 @@ void TestFocusEvents::handlerExceptionIsShown()
 {
     FocusEvents::watch(m_outer, {}, [] { throw std::runtime_error("Campo obrigatório"); });
     record(m_inner1, QStringLiteral("inner1"));
-    ModalAnswer answer;
+    ModalResponder answer(ModalResponder::firstButton());
     m_inner1->setFocus(Qt::MouseFocusReason);
     QCOMPARE(answer.texts(), QStringList {QStringLiteral("Campo obrigatório.")});
     // The move goes on after the display, with the window active again.

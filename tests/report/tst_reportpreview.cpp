@@ -8,11 +8,11 @@
 
 #include "data/ClientDataSet.h"
 #include "platform/Clock.h"
+#include "support/ModalResponder.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
@@ -20,10 +20,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
-
-#include <functional>
 
 using ProcessFixture::Item;
 using ProcessFixture::Purpose;
@@ -53,26 +50,6 @@ ReportDocument layoutOf(const QList<Item>& items)
     return report.prepare();
 }
 
-// Runs check on the modal window once it is up (polled, since exec() blocks the test); a preview
-// is closed afterwards even when a check failed, so that a failure cannot hang the test.
-void whenModal(const std::function<void(QWidget*)>& check, const char* className)
-{
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [=] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->inherits(className)) {
-            timer->stop();
-            timer->deleteLater();
-            check(modal);
-            if (auto* preview = qobject_cast<QPrintPreviewDialog*>(modal); preview && preview->isVisible()) {
-                preview->reject();
-            }
-        }
-    });
-    timer->start();
-}
-
 QString pdfText(const QString& file)
 {
     return PdfText::pages(file).join(QLatin1Char('\f'));
@@ -99,7 +76,8 @@ private slots:
         QCOMPARE(preview.printer()->pageLayout().orientation(), QPageLayout::Portrait);
 
         bool seen = false;
-        whenModal(
+        ModalResponder responder;
+        responder.expect(
             [&](QWidget* modal) {
                 seen = true;
                 QVERIFY(modal->isModal());
@@ -114,6 +92,7 @@ private slots:
             },
             "QPrintPreviewDialog");
         preview.exec();
+        QVERIFY(!responder.pending());
         QVERIFY(seen);
     }
 
@@ -161,19 +140,12 @@ private slots:
         ReportPreview preview(document);
         const QString target = dir.filePath("propostas");
 
-        whenModal(
-            [&](QWidget*) {
-                whenModal(
-                    [&](QWidget* fileDialog) {
-                        auto* dialog = static_cast<QFileDialog*>(fileDialog);
-                        dialog->selectFile(target);
-                        QMetaObject::invokeMethod(dialog, "accept");
-                    },
-                    "QFileDialog");
-                preview.savePdfAction()->trigger();
-            },
-            "QPrintPreviewDialog");
+        ModalResponder responder;
+        responder.expect([&](QWidget*) { preview.savePdfAction()->trigger(); }, "QPrintPreviewDialog");
+        // The name typed as a user types it, without the extension.
+        responder.expect(ModalResponder::openFile(target), "QFileDialog");
         preview.exec();
+        QVERIFY(!responder.pending());
 
         QVERIFY(QFile::exists(target + ".pdf"));
         QVERIFY(ReportPainter::writePdf(document, dir.filePath("direto.pdf")));
@@ -188,13 +160,15 @@ private slots:
         ReportPreview preview(layoutOf(manyItems()));
         QString shown;
 
-        whenModal(
+        ModalResponder responder;
+        responder.expect(
             [&](QWidget* box) {
                 shown = static_cast<QMessageBox*>(box)->text();
                 static_cast<QMessageBox*>(box)->accept();
             },
             "QMessageBox");
         preview.savePdfAs(folder);
+        QVERIFY(!responder.pending());
 
         QVERIFY2(shown.startsWith(QStringLiteral("Não foi possível gravar o arquivo %1").arg(folder)),
                  qPrintable(shown));
@@ -211,7 +185,8 @@ private slots:
 
         int pages = 0;
         bool owned = false;
-        whenModal(
+        ModalResponder responder;
+        responder.expect(
             [&](QWidget* modal) {
                 owned = window.findChild<TQRP_Propostas*>() != nullptr;
                 auto* view = modal->findChild<QPrintPreviewWidget*>();
@@ -220,6 +195,7 @@ private slots:
             },
             "QPrintPreviewDialog");
         previewProposalReport(&window, *processo, header());
+        QVERIFY(!responder.pending());
 
         QVERIFY(owned);
         QCOMPARE(pages, layoutOf(manyItems()).pageCount());

@@ -4,9 +4,9 @@
 #include <QString>
 #include <QTest>
 
-// Fixtures made for this project live in tests/fixtures. The real engine files of the conformance
-// set are other people's data and stay outside the repository: CONFORMANCE_DIR names their folder,
-// or is empty when it is absent, and the tests that need them skip with a reason.
+// Fixtures made for this project live in tests/fixtures. The conformance set, data packets written by other
+// programs, is other people's data and stays outside the repository: CONFORMANCE_DIR names its folder, or is
+// empty when it is absent, and the tests that need it skip with a reason.
 inline QString fixturePath(const QString& relative)
 {
     return QStringLiteral(TEST_FIXTURES_DIR "/") + relative;
@@ -26,5 +26,5 @@ inline QString conformancePath(const QString& relative)
 #define SKIP_WITHOUT_CONFORMANCE()                                                                                     \
     do {                                                                                                               \
         if (!haveConformance())                                                                                        \
-            QSKIP("the conformance set of real engine files is absent: set VELQ_CONFORMANCE_DIR to its folder");       \
+            QSKIP("the conformance set of other programs' packets is absent: set VELQ_CONFORMANCE_DIR to its folder"); \
     } while (false)

@@ -1,4 +1,4 @@
-#include "ProcessFiles.h"
+#include "support/ProcessFiles.h"
 
 #include "data/ClientDataSet.h"
 #include "data/DataPacket.h"

@@ -1,4 +1,4 @@
-#include "bench/ProcessFileBuilder.h"
+#include "support/ProcessFileBuilder.h"
 
 #include "data/CodePage.h"
 #include "data/PacketValue.h"
