@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 
 int main(int argc, char* argv[])
@@ -27,6 +28,13 @@ int main(int argc, char* argv[])
 
         TFRM_VELQPropostas FRM_VELQPropostas;
         FRM_VELQPropostas.show();
+        // A file given on the command line or opened from the file manager (.KRD, .PRO).
+        const QStringList argumentos = Application::arguments();
+        if (argumentos.size() > 1)
+            QTimer::singleShot(0, &FRM_VELQPropostas,
+                               Application::guarded([&FRM_VELQPropostas, arquivo = argumentos.at(1)] {
+                                   FRM_VELQPropostas.AbreArquivoInicial(arquivo);
+                               }));
         return Application::exec();
     });
 }
