@@ -606,6 +606,12 @@ void TestVELQPropostas::itemModeFromProcessToProposalFile()
     const QString historia
         = ProcessFiles::compareStoredHistory(proposta, processo, ProcessFiles::rowsInItemOrder(processo));
     QVERIFY2(historia.isEmpty(), qPrintable(historia));
+    // The same steps give the same bytes on every system the program runs on (the Windows build's tests too).
+    QFile esperado(QStringLiteral(TEST_FIXTURES_DIR "/gravados/") + nome);
+    QVERIFY(esperado.open(QIODevice::ReadOnly));
+    QFile escrito(proposta);
+    QVERIFY(escrito.open(QIODevice::ReadOnly));
+    QVERIFY(escrito.readAll() == esperado.readAll());
 }
 
 void TestVELQPropostas::quantityIsCappedByTheProcess()
