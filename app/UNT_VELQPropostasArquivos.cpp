@@ -213,7 +213,8 @@ void TFRM_VELQPropostas::AbreArquivoInicial(const QString& arquivo)
     FinalidadePendente = finalidade;
     ExibeMensagem(QStringLiteral("Informe o fornecedor e clique em \"Confirmar\" para abrir o arquivo %1.").arg(nome),
                   false, QStringLiteral("INF"));
-    ui->MSK_CodigoNacional->setFocus(Qt::OtherFocusReason);
+    // As if reached with Tab: the field's content is selected and the first digit typed starts the number.
+    ui->MSK_CodigoNacional->setFocus(Qt::TabFocusReason);
 }
 
 void TFRM_VELQPropostas::AbreArquivo(const QString& arquivo, bool processo)
