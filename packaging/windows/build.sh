@@ -9,19 +9,13 @@ source "$(dirname "$0")/common.sh"
 
 install_win_packages
 QT_PREFIX=$("$WIN_DIR/build-qt.sh")
-BUILD="$REPO_DIR/build-windows"
+BUILD="$WIN_BUILD"
 DIST="$REPO_DIR/dist"
 MINGW_STRIP=x86_64-w64-mingw32-strip
 MINGW_OBJDUMP=x86_64-w64-mingw32-objdump
 
 start=$(date +%s)
-cmake -S "$REPO_DIR" -B "$BUILD" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
-    -DCMAKE_PREFIX_PATH="$QT_PREFIX" \
-    -DQT_HOST_PATH=/usr \
-    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DCMAKE_BUILD_TYPE=Release \
-    -DBUILD_TESTING=OFF
+configure_windows_build "$QT_PREFIX"
 nice cmake --build "$BUILD" --parallel "$JOBS" --target VELQRegistraPropostas velq-pacote
 echo "Programa compilado em $(( $(date +%s) - start )) s"
 
@@ -44,8 +38,9 @@ cp "$gcc_runtime/libstdc++-6.dll" "$gcc_runtime/libgcc_s_seh-1.dll" "$STAGE/"
 cp "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)" "$STAGE/"
 
 # The standard dialogs in Portuguese: Qt's catalogues, found through qt.conf beside the program.
+# qt_pt_BR.qm only loads when every catalogue it names is there (qtbase and qtmultimedia).
 mkdir -p "$STAGE/translations"
-for qm in qt_pt_BR.qm qtbase_pt_BR.qm; do
+for qm in qt_pt_BR.qm qtbase_pt_BR.qm qtmultimedia_pt_BR.qm; do
     cp "/usr/share/qt6/translations/$qm" "$STAGE/translations/"
 done
 printf '[Paths]\r\nPrefix = .\r\nPlugins = .\r\nTranslations = translations\r\n' > "$STAGE/qt.conf"

@@ -33,3 +33,19 @@ ensure_deb_src() {
         as_root apt-get update
     fi
 }
+
+# One Release build folder for the program, the packet tool and the tests, so that build.sh and test.sh
+# share their objects. The tests run under wine through CTest (wine-run.sh).
+WIN_BUILD="$REPO_DIR/build-windows"
+configure_windows_build() {
+    local qt_prefix=$1
+    cmake -S "$REPO_DIR" -B "$WIN_BUILD" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+        -DCMAKE_PREFIX_PATH="$qt_prefix" \
+        -DQT_HOST_PATH=/usr \
+        -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+        -DCMAKE_BUILD_TYPE=Release \
+        -DBUILD_TESTING=ON \
+        ${VELQ_CONFORMANCE_DIR:+"-DVELQ_CONFORMANCE_DIR=$VELQ_CONFORMANCE_DIR"} \
+        "-DCMAKE_CROSSCOMPILING_EMULATOR=$WIN_DIR/wine-run.sh;$qt_prefix"
+}
