@@ -20,6 +20,17 @@ endif()
 set(VELQ_CONFORMANCE_DIR "${_conformance_default}" CACHE PATH
     "Folder of real engine data packets (conformance set); empty skips the tests that need it")
 
+# Under wine (the Windows tests run from Linux) a path from / is on the current drive, which a test that
+# changes folder moves off Z:, where wine shows the Linux root: the test's folders are given with it.
+set(VELQ_TEST_ROOT "")
+if(CMAKE_CROSSCOMPILING AND WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
+    set(VELQ_TEST_ROOT "Z:")
+endif()
+set(_conformance_for_tests "")
+if(VELQ_CONFORMANCE_DIR)
+    set(_conformance_for_tests "${VELQ_TEST_ROOT}${VELQ_CONFORMANCE_DIR}")
+endif()
+
 # add_qtest(NAME SOURCES... LIBS libs...)
 # One test executable per unit; headless, fixed locale, fixtures from tests/fixtures.
 function(add_qtest name)
@@ -28,8 +39,8 @@ function(add_qtest name)
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
     target_compile_definitions(${name} PRIVATE
-        CONFORMANCE_DIR="${VELQ_CONFORMANCE_DIR}"
-        TEST_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+        CONFORMANCE_DIR="${_conformance_for_tests}"
+        TEST_FIXTURES_DIR="${VELQ_TEST_ROOT}${PROJECT_SOURCE_DIR}/tests/fixtures")
     set_target_properties(${name} PROPERTIES AUTOUIC ON AUTORCC ON)
     project_apply_options(${name})
     add_test(NAME ${name} COMMAND ${name})

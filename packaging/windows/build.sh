@@ -26,7 +26,8 @@ rm -rf "$BUILD/stage"
 mkdir -p "$STAGE"
 
 # The program, the packet tool and what they load: Qt, its plugins, the MinGW runtime.
-cp "$BUILD/app/VELQRegistraPropostas.exe" "$BUILD/cli/velq-pacote.exe" "$STAGE/"
+# (Qt's project setup puts every Windows executable at the top of the build folder.)
+cp "$BUILD/VELQRegistraPropostas.exe" "$BUILD/velq-pacote.exe" "$STAGE/"
 cp "$QT_PREFIX"/bin/Qt6{Core,Gui,Widgets,PrintSupport}.dll "$STAGE/"
 for plugin in platforms/qwindows.dll styles/qwindowsvistastyle.dll imageformats/qico.dll \
               imageformats/qjpeg.dll imageformats/qgif.dll; do
@@ -51,7 +52,7 @@ find "$STAGE" -name '*.dll' -o -name '*.exe' | xargs "$MINGW_STRIP" --strip-unne
 # Every DLL that a module imports is in the folder or part of Windows.
 system_dlls=" kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll ole32.dll oleaut32.dll comdlg32.dll \
  winspool.drv ws2_32.dll mpr.dll netapi32.dll userenv.dll version.dll winmm.dll imm32.dll dwmapi.dll uxtheme.dll \
- shlwapi.dll setupapi.dll cfgmgr32.dll msvcrt.dll d3d9.dll d3d11.dll dxgi.dll d2d1.dll dwrite.dll dxguid.dll \
+ shlwapi.dll shcore.dll setupapi.dll cfgmgr32.dll msvcrt.dll d3d9.dll d3d11.dll dxgi.dll d2d1.dll dwrite.dll dxguid.dll \
  authz.dll wtsapi32.dll rpcrt4.dll ntdll.dll comctl32.dll crypt32.dll secur32.dll bcrypt.dll iphlpapi.dll \
  api-ms-win-core-synch-l1-2-0.dll api-ms-win-core-winrt-l1-1-0.dll api-ms-win-core-winrt-string-l1-1-0.dll "
 missing=0

@@ -1,6 +1,7 @@
 ; Installer of VELQRegistraPropostas for Windows: per user, without administrator rights.
 ; Built by build.sh, which passes VERSION, OUTFILE, ICON and the lists of files (FILES_NSH, UNFILES_NSH).
-Unicode true
+; The program is 64-bit, and so is the installer (wine without 32-bit support runs it too).
+Target amd64-unicode
 !include "MUI2.nsh"
 
 !define PRODUCT "VELQRegistraPropostas"

@@ -25,9 +25,15 @@ while IFS='=' read -r name _; do
 done < <(env)
 # QtTest and qDebug write nothing to a redirected stdout under wine otherwise.
 export WINEQT_FORCE_STDERR_LOGGING=1
-# The offscreen platform reads fonts from one folder: Liberation, metric twins of Arial and Times.
+# The offscreen platform reads the fonts of one folder and knows no aliases: with Liberation Sans alone
+# there, Arial and MS Sans Serif come out as it, their metric twin, as fontconfig gives them on Linux.
 if [ -z "${WINEQT_QPA_FONTDIR:-}" ]; then
-    export WINEQT_QPA_FONTDIR="$(windows_path /usr/share/fonts/truetype/liberation2)"
+    fonts="$QT_CACHE_ROOT/fonts-sans"
+    if [ ! -f "$fonts/LiberationSans-Regular.ttf" ]; then
+        mkdir -p "$fonts"
+        cp /usr/share/fonts/truetype/liberation2/LiberationSans-*.ttf "$fonts/"
+    fi
+    export WINEQT_QPA_FONTDIR="$(windows_path "$fonts")"
 fi
 
 "$WIN_DIR/wine-prefix.sh" >/dev/null
