@@ -25,6 +25,8 @@
 #include <QShowEvent>
 #include <QStyle>
 
+#include <utility>
+
 TFRM_VELQPropostas::TFRM_VELQPropostas(QWidget* parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::TFRM_VELQPropostas>())
@@ -314,6 +316,7 @@ void TFRM_VELQPropostas::BBT_LimparClick()
     if (!descartaPropostas())
         return;
     PropostasPendentes = false;
+    ArquivoPendente.clear();
     CDS_Processo->close();
     CDS_Processo->setFiltered(false);
     CDS_Processo->setFilter(QString());
@@ -396,6 +399,11 @@ void TFRM_VELQPropostas::BBT_GravarFornecedorClick()
     // (a disabled panel would only drop the focus) and "Limpar" becomes usable.
     ui->BBT_Arquivo->setFocus(Qt::OtherFocusReason);
     ui->PNL_Chave1->setEnabled(false);
+
+    // The process file given at the start opens now, unless the purpose was changed since.
+    const QString pendente = std::exchange(ArquivoPendente, QString());
+    if (!pendente.isEmpty() && FinalidadePendente == ui->CMB_Finalidade->currentIndex())
+        AbreArquivo(pendente, true);
 }
 
 void TFRM_VELQPropostas::BBT_RelatorioClick()

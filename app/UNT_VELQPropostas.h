@@ -35,6 +35,10 @@ public:
     void ExibeItem(ClientDataSet& dataSet);
     // Sums the proposals of the items in view into PNL_ValorTotal; "Relatorio" follows the sum.
     void TotalizaPropostas();
+    // A file given on the command line or by the file association, once the window is shown. Its name
+    // (CP_/PL_, .KRD/.PRO) chooses the purpose; a proposal file opens at once, a process file as soon as
+    // "Confirmar" has accepted the supplier, both through the same path as the open dialog.
+    void AbreArquivoInicial(const QString& arquivo);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -58,6 +62,7 @@ private:
 
     // Files
     void BBT_ArquivoClick(QObject* sender);
+    void AbreArquivo(const QString& arquivo, bool processo);
     void BBT_EncerrarClick();
     void BBT_RelatorioClick();
     void SPB_TutorialClick();
@@ -98,4 +103,7 @@ private:
     bool LoteAtivo = false;
     // A proposal was recorded since the last opening and not yet written by "Encerrar".
     bool PropostasPendentes = false;
+    // The process file from the command line, waiting for the supplier, and the purpose it was given for.
+    QString ArquivoPendente;
+    int FinalidadePendente = -1;
 };

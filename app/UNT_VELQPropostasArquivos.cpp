@@ -169,14 +169,58 @@ void TFRM_VELQPropostas::BBT_ArquivoClick(QObject* sender)
 {
     const bool processo = sender->property("Tag").toInt() == 1;
     const bool licitacao = ui->CMB_Finalidade->currentIndex() == 1;
-    const PR::Purpose finalidade = licitacao ? PR::Purpose::Licitacao : PR::Purpose::Cotacao;
 
     OPG_Arquivo->setNameFilter(filtroArquivo(processo, licitacao));
     const bool aceito = OPG_Arquivo->exec() == QDialog::Accepted && !OPG_Arquivo->selectedFiles().isEmpty();
     retomaAtivacao();
     if (!aceito)
         return;
-    const QString arquivo = OPG_Arquivo->selectedFiles().constFirst();
+    AbreArquivo(OPG_Arquivo->selectedFiles().constFirst(), processo);
+}
+
+void TFRM_VELQPropostas::AbreArquivoInicial(const QString& arquivo)
+{
+    const QFileInfo info(arquivo);
+    const QString nome = info.fileName();
+    const QString extensao = info.suffix().toUpper();
+    const bool processo = extensao == QLatin1String("KRD");
+    if (!processo && extensao != QLatin1String("PRO")) {
+        ExibeMensagem(QStringLiteral("O arquivo %1 não é um processo (.KRD) nem uma proposta (.PRO).").arg(nome), false,
+                      QStringLiteral("ERR"));
+        return;
+    }
+    // Whatever happens next, the open dialog starts at this file.
+    OPG_Arquivo->setDirectory(info.absolutePath());
+    OPG_Arquivo->selectFile(info.absoluteFilePath());
+
+    const QString prefixo = nome.left(3).toUpper();
+    const int finalidade = prefixo == QLatin1String("CP_") ? 0 : prefixo == QLatin1String("PL_") ? 1 : -1;
+    if (finalidade < 0) {
+        ExibeMensagem(QStringLiteral("Escolha a finalidade e abra o arquivo %1 com \"Abrir Cotação\", \"Abrir "
+                                     "Processo\" ou \"Abrir Propostas\".")
+                          .arg(nome),
+                      false, QStringLiteral("INF"));
+        return;
+    }
+    ui->CMB_Finalidade->setCurrentIndex(finalidade);
+    CMB_FinalidadeClick();
+    if (!processo) {
+        // A proposal file names its supplier itself.
+        AbreArquivo(info.absoluteFilePath(), false);
+        return;
+    }
+    ArquivoPendente = info.absoluteFilePath();
+    FinalidadePendente = finalidade;
+    ExibeMensagem(QStringLiteral("Informe o fornecedor e clique em \"Confirmar\" para abrir o arquivo %1.").arg(nome),
+                  false, QStringLiteral("INF"));
+    // As if reached with Tab: the field's content is selected and the first digit typed starts the number.
+    ui->MSK_CodigoNacional->setFocus(Qt::TabFocusReason);
+}
+
+void TFRM_VELQPropostas::AbreArquivo(const QString& arquivo, bool processo)
+{
+    const bool licitacao = ui->CMB_Finalidade->currentIndex() == 1;
+    const PR::Purpose finalidade = licitacao ? PR::Purpose::Licitacao : PR::Purpose::Cotacao;
     const QString numero = ui->MSK_CodigoNacional->maskedText();
     const QString nome = trimBlanks(ui->EDT_NomeFornecedor->text());
 

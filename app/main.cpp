@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 
 int main(int argc, char* argv[])
@@ -15,9 +16,10 @@ int main(int argc, char* argv[])
         for (int tamanho : {16, 32, 48, 64, 128, 256})
             icone.addFile(QStringLiteral(":/app/icons/VELQRegistraPropostas-%1.png").arg(tamanho));
         Application::setWindowIcon(icone);
-        // Where the old bitmap font is not installed, the metric twin of Arial fits the fixed boxes
-        // better than the system's default sans serif.
-        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+        // The old bitmap font is no outline font Qt can use: Windows has its outline twin; elsewhere the
+        // metric twin of Arial fits the fixed boxes better than the system's default sans serif.
+        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                                   {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans")});
 
         // The file dialog and the preview speak Portuguese whatever the system's language.
         QTranslator traducaoQt;
@@ -27,6 +29,13 @@ int main(int argc, char* argv[])
 
         TFRM_VELQPropostas FRM_VELQPropostas;
         FRM_VELQPropostas.show();
+        // A file given on the command line or opened from the file manager (.KRD, .PRO).
+        const QStringList argumentos = Application::arguments();
+        if (argumentos.size() > 1)
+            QTimer::singleShot(0, &FRM_VELQPropostas,
+                               Application::guarded([&FRM_VELQPropostas, arquivo = argumentos.at(1)] {
+                                   FRM_VELQPropostas.AbreArquivoInicial(arquivo);
+                               }));
         return Application::exec();
     });
 }

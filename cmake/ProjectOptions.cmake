@@ -21,6 +21,17 @@ endif()
 set(VELQ_CONFORMANCE_DIR "${_conformance_default}" CACHE PATH
     "Folder of the conformance set (data packets written by other programs); empty skips the tests that need it")
 
+# Under wine (the Windows tests run from Linux) a path from / is on the current drive, which a test that
+# changes folder moves off Z:, where wine shows the Linux root: the test's folders are given with it.
+set(VELQ_TEST_ROOT "")
+if(CMAKE_CROSSCOMPILING AND WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
+    set(VELQ_TEST_ROOT "Z:")
+endif()
+set(_conformance_for_tests "")
+if(VELQ_CONFORMANCE_DIR)
+    set(_conformance_for_tests "${VELQ_TEST_ROOT}${VELQ_CONFORMANCE_DIR}")
+endif()
+
 # add_qtest(NAME SOURCES... LIBS libs...)
 # One test executable per unit; headless, fixed locale, fixtures from tests/fixtures.
 function(add_qtest name)

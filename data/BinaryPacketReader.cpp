@@ -299,6 +299,11 @@ bool BinaryPacketReader::read(DataPacket& packet)
     }
     packet.setParams(std::move(params));
     m_codePage = packet.codePage();
+    if (!CodePage::isSupported(m_codePage))
+        return fail(paramsStart,
+                    tr("o texto do pacote está na página de código %1, que esta instalação do programa "
+                       "não sabe ler.")
+                        .arg(m_codePage));
     packet.setFields(std::move(fields));
 
     RecordStore& store = packet.records();

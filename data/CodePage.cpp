@@ -115,6 +115,14 @@ int fromLcid(int lcid)
     }
 }
 
+bool isSupported(int codePage)
+{
+    if (codePage == 1252)
+        return true;
+    const char* name = icuName(codePage);
+    return name && QStringDecoder(name).isValid();
+}
+
 QString decode(int codePage, QByteArrayView bytes)
 {
     if (const char* name = icuName(codePage)) {

@@ -10,6 +10,9 @@
 namespace CodePage {
 
 int fromLcid(int lcid); // 1252 for Portuguese, English and by default
+// False for a code page this build has no converter for (Qt without ICU, as on Windows, knows only
+// 1252 here): a packet in it is refused rather than decoded as 1252.
+bool isSupported(int codePage);
 QString decode(int codePage, QByteArrayView bytes);
 // False when a character has no byte sequence in the code page (out then holds the rest encoded with '?').
 [[nodiscard]] bool encode(int codePage, QStringView text, QByteArray& out);

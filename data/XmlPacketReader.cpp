@@ -807,8 +807,14 @@ bool XmlPacketReader::readParamsAttributes(const Tag& tag)
         } else {
             m_params.append(PacketParam::fromString(name, text));
         }
-        if (name == "LCID")
+        if (name == "LCID") {
             m_codePage = CodePage::fromLcid(int(number));
+            if (!CodePage::isSupported(m_codePage))
+                return fail(tr("o texto do pacote está na página de código %1, que esta instalação do programa "
+                               "não sabe ler.")
+                                .arg(m_codePage),
+                            tag.line);
+        }
     }
     return true;
 }

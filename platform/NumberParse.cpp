@@ -1,7 +1,9 @@
 #include "platform/ConvertError.h"
 #include "platform/NumberFormat.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -66,8 +68,18 @@ bool parseFloat(const QString& text, long double& value)
     if (i != n)
         return false;
 
+#ifdef __MINGW32__
+    // MinGW's libstdc++ reads a long double with from_chars only to double precision, which decides ties
+    // differently ("1,005" would round to 1,00); the runtime's own strtold reads all 64 bits. The C
+    // locale, whose point is '.', is the one a Qt program keeps on Windows.
+    errno = 0;
+    char* end = nullptr;
+    value = __mingw_strtold(c.c_str(), &end);
+    return errno != ERANGE && end == c.c_str() + c.size();
+#else
     const auto [end, ec] = std::from_chars(c.data(), c.data() + c.size(), value);
     return ec == std::errc() && end == c.data() + c.size();
+#endif
 }
 
 } // namespace

@@ -146,6 +146,7 @@ private slots:
     void completionListClosesWithTheDialog();
     void openDialogListsInPortuguese();
     void pastedTabsAndLineBreaksSeparateWords();
+    void fileGivenAtTheStart();
 
 private:
     template<typename T>
@@ -605,6 +606,12 @@ void TestVELQPropostas::itemModeFromProcessToProposalFile()
     const QString historia
         = ProcessFiles::compareStoredHistory(proposta, processo, ProcessFiles::rowsInItemOrder(processo));
     QVERIFY2(historia.isEmpty(), qPrintable(historia));
+    // The same steps give the same bytes on every system the program runs on (the Windows build's tests too).
+    QFile esperado(QStringLiteral(TEST_FIXTURES_DIR "/gravados/") + nome);
+    QVERIFY(esperado.open(QIODevice::ReadOnly));
+    QFile escrito(proposta);
+    QVERIFY(escrito.open(QIODevice::ReadOnly));
+    QVERIFY(escrito.readAll() == esperado.readAll());
 }
 
 void TestVELQPropostas::quantityIsCappedByTheProcess()
@@ -1636,6 +1643,68 @@ void TestVELQPropostas::pastedTabsAndLineBreaksSeparateWords()
     clicaLinha(grade("DBG_Item"), 0);
     QCOMPARE(cola(controle<QLineEdit>("EDT_Marca"), QStringLiteral("Marca\tModelo\t\tX")),
              QStringLiteral("Marca Modelo  X"));
+}
+
+// A file from the command line or the file association, in a folder with accents and blanks: a process file
+// waits for the supplier and then opens as "Abrir" opens it, the proposal file goes beside it; a proposal file
+// opens at once; a change of purpose in between drops the waiting file, another kind of file is refused.
+void TestVELQPropostas::fileGivenAtTheStart()
+{
+    const QString pasta = QDir(m_pasta->path()).filePath(QStringLiteral("Licitações e cotações 2026"));
+    QVERIFY(QDir().mkpath(pasta));
+    const QString processo = ProcessFiles::copyFixture(pasta, QStringLiteral("processos/CP_000124_2026.KRD"));
+
+    m_respostas->expect(ModalResponder::ok());
+    m_janela->AbreArquivoInicial(processo);
+    QCOMPARE(m_respostas->takeLog(),
+             QStringList {Inf
+                          + "Informe o fornecedor e clique em \"Confirmar\" para "
+                            "abrir o arquivo CP_000124_2026.KRD."});
+    QCOMPARE(controle<QComboBox>("CMB_Finalidade")->currentIndex(), 0);
+    QVERIFY(botao("BBT_GravarFornecedor")->isEnabled());
+    QVERIFY(!dataSet("CDS_Processo")->isActive());
+    confirmaFornecedor(1, CnpjValido, NomeFornecedor);
+    QVERIFY(m_respostas->log().isEmpty());
+    QVERIFY(dataSet("CDS_Processo")->isActive());
+    QCOMPARE(rotulo("PNL_NumeroProcesso")->text(), QStringLiteral("000124"));
+    QTRY_COMPARE(QApplication::focusWidget(), grade("DBG_Item"));
+    gravaItem(QStringLiteral("Chamex"), QStringLiteral("3"), QStringLiteral("0,335"));
+
+    const QString nome = QStringLiteral("CP_000124_2026_") + CnpjValido + QStringLiteral(".PRO");
+    m_respostas->expect(ModalResponder::ok());
+    m_respostas->expect(ModalResponder::ok());
+    clica(botao("BBT_Encerrar"));
+    QCOMPARE(m_respostas->takeLog(), (QStringList {Con + SemPropostas, Inf + gravado(nome)}));
+    const QString proposta = QDir(pasta).filePath(nome);
+    const QString diferenca = ProcessFiles::compareProposalFile(proposta, processo, CnpjValido, NomeFornecedor,
+                                                                {{1, {QStringLiteral("Chamex"), 3, 0.335, 1.01}}});
+    QVERIFY2(diferenca.isEmpty(), qPrintable(diferenca));
+
+    // The proposal file just written, given at the start of a new window: open at once with its supplier.
+    m_janela = std::make_unique<TFRM_VELQPropostas>();
+    m_janela->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_janela.get()));
+    m_janela->AbreArquivoInicial(proposta);
+    QVERIFY(m_respostas->log().isEmpty());
+    QCOMPARE(controle<MaskedEdit>("MSK_CodigoNacional")->maskedText(), CnpjValido);
+    QCOMPARE(controle<QLineEdit>("EDT_Marca")->text(), QStringLiteral("Chamex"));
+    QVERIFY(botao("BBT_Encerrar")->isEnabled());
+
+    // A purpose changed while the process file waited: the supplier no longer opens it.
+    m_janela = std::make_unique<TFRM_VELQPropostas>();
+    m_janela->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_janela.get()));
+    m_respostas->expect(ModalResponder::ok());
+    m_janela->AbreArquivoInicial(processo);
+    m_respostas->takeLog();
+    escolhe(controle<QComboBox>("CMB_Finalidade"), 1);
+    confirmaFornecedor(1, CnpjValido, NomeFornecedor);
+    QVERIFY(!dataSet("CDS_Processo")->isActive());
+
+    m_respostas->expect(ModalResponder::ok());
+    m_janela->AbreArquivoInicial(QDir(pasta).filePath(QStringLiteral("leia-me.txt")));
+    QCOMPARE(m_respostas->takeLog(),
+             QStringList {Err + "O arquivo leia-me.txt não é um processo (.KRD) nem uma proposta (.PRO)."});
 }
 
 int main(int argc, char** argv)

@@ -13,7 +13,9 @@
 #include <QTest>
 
 #include <csignal>
+#ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#endif
 
 // The dataset operations the main window, the grids and the report rely on.
 class TestClientDataSet : public QObject
@@ -491,6 +493,7 @@ void TestClientDataSet::saveFailureKeepsExistingFile()
         ds.fieldByName(QStringLiteral("DES_OBJETO")).setAsString(QString(4096, QChar(u'a' + i % 26)));
         ds.post();
     }
+#ifdef Q_OS_UNIX
     rlimit saved {};
     getrlimit(RLIMIT_FSIZE, &saved);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -503,6 +506,12 @@ void TestClientDataSet::saveFailureKeepsExistingFile()
 
     QVERIFY2(error.startsWith(QStringLiteral("Arquivo \"%1\": ").arg(target)), qPrintable(error));
     QCOMPARE(fileBytes(target), QByteArray("original"));
+#else
+    // No file size limit to stop the write part-way here; the whole write must replace the existing file
+    // (a rename over an existing file is no plain rename on Windows).
+    ds.saveToFile(target);
+    QVERIFY(fileBytes(target).size() > 64 * 4096);
+#endif
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
              QStringList {QStringLiteral("PL_000045_2026_12123123000199.PRO")});
 

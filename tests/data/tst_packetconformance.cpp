@@ -1,6 +1,7 @@
 #include "PacketTestSupport.h"
 
 #include "data/ClientDataSet.h"
+#include "data/CodePage.h"
 #include "data/DataPacket.h"
 #include "data/DataSetError.h"
 #include "data/PacketReader.h"
@@ -318,6 +319,8 @@ void TestPacketConformance::xmlText()
     QFETCH(QByteArray, xml);
     QFETCH(QString, text);
     QFETCH(QByteArray, stored);
+    if (xml.contains("LCID=\"1049\"") && !CodePage::isSupported(1251))
+        QSKIP("this build has no converter for code page 1251 (its refusal: tst_packetmalformed)");
     PacketReader reader;
     DataPacket packet;
     QVERIFY2(reader.read(xml, packet, QStringLiteral("t.xml")), qPrintable(reader.errorString()));

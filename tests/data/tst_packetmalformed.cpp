@@ -1,5 +1,6 @@
 #include "PacketTestSupport.h"
 
+#include "data/CodePage.h"
 #include "data/DataPacket.h"
 #include "data/PacketReader.h"
 #include "data/PacketWriter.h"
@@ -25,6 +26,7 @@ private slots:
     void writeFailsPartWay_data();
     void writeFailsPartWay();
     void valueTooLongForItsField();
+    void codePageWithoutConverter();
 };
 
 namespace {
@@ -360,6 +362,35 @@ void TestPacketMalformed::valueTooLongForItsField()
     QVERIFY(!writer.write(bytes, packet, PacketFormat::Binary));
     QCOMPARE(writer.errorString(),
              QStringLiteral("o valor do campo \"DES_MARCA\" no registro 1 é longo demais (300 bytes) para o campo."));
+}
+
+// Qt without ICU (the Windows build) converts no code page but 1252 here: a Cyrillic packet is then refused,
+// in both forms, instead of showing its text as 1252 letters. Where the converter exists the packet reads.
+void TestPacketMalformed::codePageWithoutConverter()
+{
+    const bool readable = CodePage::isSupported(1251);
+    const QByteArray xml = xmlPacket("<FIELD attrname=\"S\" fieldtype=\"string\" WIDTH=\"20\"/>",
+                                     "<ROW S=\"\xCC\xEE\xF1\xEA\xE2\xE0\"/>", "<PARAMS LCID=\"1049\"/>");
+    DataPacket packet;
+    packet.setParams({PacketParam::fromInt("LCID", 1049)});
+    packet.setFields({DataPacket::makeField(QStringLiteral("S"), FieldType::String, 20, 1251)});
+    packet.records().setBytes(packet.records().appendRow(), 0, QByteArray("\xCC\xEE\xF1\xEA\xE2\xE0"));
+    QByteArray binary;
+    QVERIFY(PacketWriter().write(binary, packet, PacketFormat::Binary));
+
+    for (const QByteArray& bytes : {xml, binary}) {
+        PacketReader reader;
+        DataPacket read;
+        QCOMPARE(reader.read(bytes, read, name), readable);
+        if (readable) {
+            QCOMPARE(read.value(0, 0).toString(), u"Москва"_qs);
+        } else {
+            QVERIFY2(reader.errorString().contains(
+                         QStringLiteral("o texto do pacote está na página de código 1251, que esta instalação do "
+                                        "programa não sabe ler.")),
+                     qPrintable(reader.errorString()));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPacketMalformed)

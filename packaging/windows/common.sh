@@ -1,0 +1,51 @@
+# Shared by the Windows packaging scripts: paths and the packages they need.
+# shellcheck shell=bash
+WIN_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+REPO_DIR="$(cd "$WIN_DIR/../.." && pwd)"
+TOOLCHAIN="$WIN_DIR/mingw-toolchain.cmake"
+QT_VERSION=6.4.2
+QT_CACHE_ROOT="${VELQ_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velq-qt-mingw}"
+JOBS="${JOBS:-$(( $(nproc 2>/dev/null || echo 2) > 6 ? 6 : $(nproc 2>/dev/null || echo 2) ))}"
+
+WIN_PACKAGES=(build-essential cmake ninja-build pkg-config dpkg-dev
+              qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
+              g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
+              wine wine64 nsis zip unzip fonts-liberation2)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_win_packages() {
+    local missing=()
+    for p in "${WIN_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    as_root apt-get update
+    DEBIAN_FRONTEND=noninteractive as_root apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# Source packages come from bookworm's deb-src; added once if apt has none.
+ensure_deb_src() {
+    if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+        as_root sh -c 'printf "Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm bookworm-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n" > /etc/apt/sources.list.d/velq-deb-src.sources'
+        as_root apt-get update
+    fi
+}
+
+# One Release build folder for the program, the packet tool and the tests, so that build.sh and test.sh
+# share their objects. The tests run under wine through CTest (wine-run.sh).
+WIN_BUILD="$REPO_DIR/build-windows"
+configure_windows_build() {
+    local qt_prefix=$1
+    cmake -S "$REPO_DIR" -B "$WIN_BUILD" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+        -DCMAKE_PREFIX_PATH="$qt_prefix" \
+        -DQT_HOST_PATH=/usr \
+        -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+        -DCMAKE_BUILD_TYPE=Release \
+        -DBUILD_TESTING=ON \
+        ${VELQ_CONFORMANCE_DIR:+"-DVELQ_CONFORMANCE_DIR=$VELQ_CONFORMANCE_DIR"} \
+        "-DCMAKE_CROSSCOMPILING_EMULATOR=$WIN_DIR/wine-run.sh;$qt_prefix"
+}
