@@ -42,7 +42,7 @@ bool TFRM_VELQPropostas::fornecedorArmazenavel(const QString& numero)
             QStringLiteral("ERR"));
         return false;
     }
-    if (numero.size() == 11 ? !ValidaCNPF(numero) : !ValidaCNPJ(numero)) {
+    if (!PR::supplierCheckDigitsHold(numero)) {
         ExibeMensagem(QStringLiteral("O número do fornecedor \"%1\" não é um CNPF nem um CNPJ válido.").arg(numero),
                       false, QStringLiteral("ERR"));
         return false;
@@ -62,15 +62,12 @@ bool TFRM_VELQPropostas::fornecedorDoArquivo(ClientDataSet& dataSet, const QStri
     }
     if (!fornecedorArmazenavel(numero))
         return false;
-    const Field& fornecedor = dataSet.fieldByName(PR::NRO_FORNECEDOR);
-    for (dataSet.first(); !dataSet.eof(); dataSet.next()) {
-        if (trimBlanks(fornecedor.asString()) != numero) {
-            ExibeMensagem(QStringLiteral("O arquivo %1 não pode ser aberto: os seus itens não são todos do mesmo "
-                                         "fornecedor.")
-                              .arg(nomeArquivo),
-                          false, QStringLiteral("ERR"));
-            return false;
-        }
+    if (PR::recordOfAnotherSupplier(dataSet, numero) != 0) {
+        ExibeMensagem(QStringLiteral("O arquivo %1 não pode ser aberto: os seus itens não são todos do mesmo "
+                                     "fornecedor.")
+                          .arg(nomeArquivo),
+                      false, QStringLiteral("ERR"));
+        return false;
     }
     return true;
 }
@@ -279,7 +276,7 @@ void TFRM_VELQPropostas::AbreArquivo(const QString& arquivo, bool processo)
     if (!processo) {
         // The supplier is the file's: the identification is locked as after "Confirmar", so that the
         // proposal file's name and its records always name the same supplier.
-        ui->CMB_Identificacao->setCurrentIndex(abertura.fornecedor.size() == 11 ? 0 : 1);
+        ui->CMB_Identificacao->setCurrentIndex(PR::isCnpfNumber(abertura.fornecedor) ? 0 : 1);
         CMB_IdentificacaoClick();
         ui->MSK_CodigoNacional->setMaskedText(abertura.fornecedor);
         ui->EDT_NomeFornecedor->setText(abertura.nome);

@@ -4,7 +4,6 @@
 #include "data/ClientDataSet.h"
 #include "data/DataPacket.h"
 #include "data/DataSetError.h"
-#include "platform/CheckDigits.h"
 
 #include <QRegularExpression>
 
@@ -175,7 +174,7 @@ void ProcessCheck::readHeader()
                               .arg(QString::fromLatin1(PR::NRO_FORNECEDOR), m_supplierNumber));
         return;
     }
-    if (m_supplierNumber.size() == 11 ? !validaCNPF(m_supplierNumber) : !validaCNPJ(m_supplierNumber))
+    if (!PR::supplierCheckDigitsHold(m_supplierNumber))
         m_findings.append(QStringLiteral("O número do fornecedor em %1, \"%2\", não é um CNPF nem um CNPJ válido: "
                                          "o programa recusa o arquivo.")
                               .arg(QString::fromLatin1(PR::NRO_FORNECEDOR), m_supplierNumber));
@@ -203,17 +202,14 @@ void ProcessCheck::readItems()
         if (!m_dataSet.findField(QString::fromLatin1(name)))
             return;
     }
-    if (const Field* supplierField = m_dataSet.findField(QString::fromLatin1(PR::NRO_FORNECEDOR))) {
-        int recordNumber = 0;
-        for (m_dataSet.first(); !m_dataSet.eof(); m_dataSet.next()) {
-            ++recordNumber;
-            if (supplierField->asString().trimmed() != m_supplierNumber) {
-                m_findings.append(QStringLiteral("Os registros não são todos do mesmo fornecedor: o registro %1 tem "
-                                                 "\"%2\" e o primeiro \"%3\".")
-                                      .arg(recordNumber)
-                                      .arg(supplierField->asString().trimmed(), m_supplierNumber));
-                break;
-            }
+    if (m_dataSet.findField(QString::fromLatin1(PR::NRO_FORNECEDOR))) {
+        if (const int record = PR::recordOfAnotherSupplier(m_dataSet, m_supplierNumber)) {
+            m_findings.append(
+                QStringLiteral("Os registros não são todos do mesmo fornecedor: o registro %1 tem "
+                               "\"%2\" e o primeiro \"%3\".")
+                    .arg(record)
+                    .arg(m_dataSet.fieldByName(QString::fromLatin1(PR::NRO_FORNECEDOR)).asString().trimmed(),
+                         m_supplierNumber));
         }
     }
     try {

@@ -2,6 +2,7 @@
 
 #include "data/ClientDataSet.h"
 #include "data/DataSetError.h"
+#include "platform/CheckDigits.h"
 #include "platform/Trim.h"
 
 #include <QCoreApplication>
@@ -237,6 +238,28 @@ bool isValidSupplierNumber(const QString& supplierNumber)
             return false;
     }
     return true;
+}
+
+bool isCnpfNumber(const QString& supplierNumber)
+{
+    return supplierNumber.size() == 11;
+}
+
+bool supplierCheckDigitsHold(const QString& supplierNumber)
+{
+    return isCnpfNumber(supplierNumber) ? validaCNPF(supplierNumber) : validaCNPJ(supplierNumber);
+}
+
+int recordOfAnotherSupplier(ClientDataSet& dataSet, const QString& supplierNumber)
+{
+    const Field& supplier = dataSet.fieldByName(QString::fromLatin1(NRO_FORNECEDOR));
+    int recordNumber = 0;
+    for (dataSet.first(); !dataSet.eof(); dataSet.next()) {
+        ++recordNumber;
+        if (trimBlanks(supplier.asString()) != supplierNumber)
+            return recordNumber;
+    }
+    return 0;
 }
 
 QString proposalFileName(Purpose purpose, qint64 number, qint64 year, const QString& supplierNumber)

@@ -146,6 +146,13 @@ QString shownCnpj(const QString& cgc);
 // a number is negative, so that nothing from a file can reach a path.
 QString proposalFileName(Purpose purpose, qint64 number, qint64 year, const QString& supplierNumber);
 bool isValidSupplierNumber(const QString& supplierNumber); // digits only, not empty
+// A supplier number of 11 characters is a CNPF, of any other length a CNPJ.
+bool isCnpfNumber(const QString& supplierNumber);
+// The check digits of the CNPF or CNPJ that the number is, by its length, hold.
+bool supplierCheckDigitsHold(const QString& supplierNumber);
+// The first record of dataSet (counted from 1, in its order) whose NRO_FORNECEDOR, trimmed of blanks,
+// is not supplierNumber, and dataSet stands on it; 0 when every record names that supplier.
+int recordOfAnotherSupplier(ClientDataSet& dataSet, const QString& supplierNumber);
 
 // Defines the two persistent fields of CDS_Lote (NRO_LOTE small integer shown "0000" and centred,
 // DES_LOTE string 100) on a closed dataset.

@@ -30,6 +30,7 @@ private slots:
     void purposeFromTheNumberField();
     void shownCnpj_data();
     void shownCnpj();
+    void supplierOfAProposalFile();
 };
 
 namespace {
@@ -300,6 +301,28 @@ void TestProcessRecord::shownCnpj()
     QFETCH(QString, cgc);
     QFETCH(QString, shown);
     QCOMPARE(ProcessRecord::shownCnpj(cgc), shown);
+}
+
+void TestProcessRecord::supplierOfAProposalFile()
+{
+    QVERIFY(isCnpfNumber(QStringLiteral("52998224725")));
+    QVERIFY(!isCnpfNumber(QStringLiteral("11222333000181")));
+    QVERIFY(supplierCheckDigitsHold(QStringLiteral("52998224725")));
+    QVERIFY(!supplierCheckDigitsHold(QStringLiteral("52998224724")));
+    QVERIFY(supplierCheckDigitsHold(QStringLiteral("11222333000181")));
+    QVERIFY(!supplierCheckDigitsHold(QStringLiteral("12123123000199"))); // the fixture's, typed by hand
+
+    ClientDataSet ds;
+    openProcess(ds, QStringLiteral("propostas/CP_000124_2026_52998224725.PRO"));
+    QCOMPARE(recordOfAnotherSupplier(ds, QStringLiteral("52998224725")), 0);
+    QCOMPARE(recordOfAnotherSupplier(ds, QStringLiteral("11222333000181")), 1);
+    ds.last();
+    ds.edit();
+    ds.fieldByName(QString::fromLatin1(NRO_FORNECEDOR)).setAsString(QStringLiteral(" 11222333000181 "));
+    ds.post();
+    const int last = ds.recordCount();
+    QCOMPARE(recordOfAnotherSupplier(ds, QStringLiteral("52998224725")), last);
+    QCOMPARE(ds.recNo(), last);
 }
 
 QTEST_GUILESS_MAIN(TestProcessRecord)
