@@ -4,7 +4,6 @@
 
 #include "app/Cp1252Validator.h"
 #include "data/ClientDataSet.h"
-#include "data/ProcessRecord.h"
 #include "dialogs/UNT_Mensagem1.h"
 #include "dialogs/UNT_Tutorial.h"
 #include "platform/Application.h"
@@ -13,6 +12,7 @@
 #include "platform/FocusEvents.h"
 #include "platform/OpenFileDialog.h"
 #include "platform/Trim.h"
+#include "proposal/ProcessRecord.h"
 #include "report/ProposalReportPreview.h"
 
 #include <QApplication>
@@ -26,6 +26,8 @@
 #include <QStyle>
 
 #include <utility>
+
+namespace PR = ProcessRecord;
 
 TFRM_VELQPropostas::TFRM_VELQPropostas(QWidget* parent)
     : QWidget(parent)
@@ -46,31 +48,31 @@ TFRM_VELQPropostas::TFRM_VELQPropostas(QWidget* parent)
         move(tela->availableGeometry().center() - rect().center());
 
     CDS_Processo->setObjectName(QStringLiteral("CDS_Processo"));
-    CDS_Processo->setIndexFieldNames(QStringLiteral("NRO_LOTE; NRO_ITEM"));
+    CDS_Processo->setIndexFieldNames(QString::fromLatin1(PR::INDEX_PROCESSO));
     CDS_Lote->setObjectName(QStringLiteral("CDS_Lote"));
-    ProcessRecord::defineLotFields(*CDS_Lote);
-    CDS_Lote->setIndexFieldNames(QString::fromLatin1(ProcessRecord::INDEX_LOTE));
+    PR::defineLotFields(*CDS_Lote);
+    CDS_Lote->setIndexFieldNames(QString::fromLatin1(PR::INDEX_LOTE));
 
     ui->DBG_Lote->setDataSet(CDS_Lote);
     DST_Lote = ui->DBG_Lote->dataSetModel();
     DST_Lote->setObjectName(QStringLiteral("DST_Lote"));
     ui->DBG_Lote->setColumns({
-        {QStringLiteral("NRO_LOTE"), QStringLiteral("Número"), Qt::AlignCenter, 55},
-        {QStringLiteral("DES_LOTE"), QStringLiteral("Descrição do Lote"), Qt::AlignLeft, 922},
+        {QString::fromLatin1(PR::NRO_LOTE), QStringLiteral("Número"), Qt::AlignCenter, 55},
+        {QString::fromLatin1(PR::DES_LOTE), QStringLiteral("Descrição do Lote"), Qt::AlignLeft, 922},
     });
     ui->DBG_Item->setDataSet(CDS_Processo);
     DST_Processo = ui->DBG_Item->dataSetModel();
     DST_Processo->setObjectName(QStringLiteral("DST_Processo"));
     // Column positions matter: the display formats of an opened file are set per column.
     ui->DBG_Item->setColumns({
-        {QStringLiteral("NRO_ITEM"), QStringLiteral("Item"), Qt::AlignRight, 39},
-        {QStringLiteral("COD_PRODUTO"), QStringLiteral("Código"), Qt::AlignRight, 41},
-        {QStringLiteral("DES_PRODUTO"), QStringLiteral("Descrição"), Qt::AlignLeft, 450},
-        {QStringLiteral("DES_UNIDADEMEDIDA"), QStringLiteral("Unid Med"), Qt::AlignLeft, 60},
-        {QStringLiteral("QTD_PRODUTO"), QStringLiteral("Quantidade"), Qt::AlignRight, 90},
-        {QStringLiteral("QTD_PROPOSTA"), QStringLiteral("Proposta"), Qt::AlignRight, 90},
-        {QStringLiteral("VLR_PROPOSTA"), QStringLiteral("Valor Unitário"), Qt::AlignRight, 100},
-        {QStringLiteral("VLR_TOTALPROPOSTA"), QStringLiteral("Valor Total"), Qt::AlignRight, 100},
+        {QString::fromLatin1(PR::NRO_ITEM), QStringLiteral("Item"), Qt::AlignRight, 39},
+        {QString::fromLatin1(PR::COD_PRODUTO), QStringLiteral("Código"), Qt::AlignRight, 41},
+        {QString::fromLatin1(PR::DES_PRODUTO), QStringLiteral("Descrição"), Qt::AlignLeft, 450},
+        {QString::fromLatin1(PR::DES_UNIDADEMEDIDA), QStringLiteral("Unid Med"), Qt::AlignLeft, 60},
+        {QString::fromLatin1(PR::QTD_PRODUTO), QStringLiteral("Quantidade"), Qt::AlignRight, 90},
+        {QString::fromLatin1(PR::QTD_PROPOSTA), QStringLiteral("Proposta"), Qt::AlignRight, 90},
+        {QString::fromLatin1(PR::VLR_PROPOSTA), QStringLiteral("Valor Unitário"), Qt::AlignRight, 100},
+        {QString::fromLatin1(PR::VLR_TOTALPROPOSTA), QStringLiteral("Valor Total"), Qt::AlignRight, 100},
     });
 
     OPG_Arquivo->setObjectName(QStringLiteral("OPG_Arquivo"));

@@ -6,16 +6,18 @@
 
 #include "data/ClientDataSet.h"
 #include "data/DataPacket.h"
-#include "data/ProcessRecord.h"
 #include "platform/FocusEvents.h"
 #include "platform/NumberFormat.h"
 #include "platform/Trim.h"
+#include "proposal/ProcessRecord.h"
+#include "proposal/ProposalRules.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
 namespace PR = ProcessRecord;
+namespace Regras = ProposalRules;
 
 namespace {
 
@@ -26,21 +28,6 @@ QString filtroArquivo(bool processo, bool licitacao)
                          : QStringLiteral("Cotação de Preços (CP_*.KRD)");
     return licitacao ? QStringLiteral("Processo Licitatório - Propostas (PL_*.PRO)")
                      : QStringLiteral("Cotação de Preços - Propostas (CP_*.PRO)");
-}
-
-// Every field the window reads from an opened file, besides the item grid's own.
-QStringList camposLidos(PR::Purpose finalidade)
-{
-    QStringList campos {PR::DES_TIPOENTIDADE, PR::DES_MUNICIPIO,    PR::NRO_CGC,    PR::ANO_EXERCICIO,
-                        PR::IDT_TIPOAPURACAO, PR::DES_TIPOAPURACAO, PR::DES_OBJETO, PR::NRO_FORNECEDOR,
-                        PR::DES_NOME,         PR::NRO_LOTE,         PR::DES_LOTE,   PR::DES_ESPECIFICACAO,
-                        PR::DES_MARCA};
-    if (finalidade == PR::Purpose::Licitacao)
-        campos << PR::NRO_PROCESSO << PR::DAT_PROCESSO << PR::DES_MODALIDADE << PR::SEQ_MODALIDADELICITACAO
-               << PR::DAT_ABERTURAPROP;
-    else
-        campos << PR::NRO_COTACAO << PR::DAT_COTACAO;
-    return campos;
 }
 
 } // namespace
@@ -55,7 +42,7 @@ bool TFRM_VELQPropostas::fornecedorArmazenavel(const QString& numero)
             QStringLiteral("ERR"));
         return false;
     }
-    if (numero.size() == 11 ? !ValidaCNPF(numero) : !ValidaCNPJ(numero)) {
+    if (!PR::supplierCheckDigitsHold(numero)) {
         ExibeMensagem(QStringLiteral("O número do fornecedor \"%1\" não é um CNPF nem um CNPJ válido.").arg(numero),
                       false, QStringLiteral("ERR"));
         return false;
@@ -75,15 +62,12 @@ bool TFRM_VELQPropostas::fornecedorDoArquivo(ClientDataSet& dataSet, const QStri
     }
     if (!fornecedorArmazenavel(numero))
         return false;
-    const Field& fornecedor = dataSet.fieldByName(PR::NRO_FORNECEDOR);
-    for (dataSet.first(); !dataSet.eof(); dataSet.next()) {
-        if (trimBlanks(fornecedor.asString()) != numero) {
-            ExibeMensagem(QStringLiteral("O arquivo %1 não pode ser aberto: os seus itens não são todos do mesmo "
-                                         "fornecedor.")
-                              .arg(nomeArquivo),
-                          false, QStringLiteral("ERR"));
-            return false;
-        }
+    if (PR::recordOfAnotherSupplier(dataSet, numero) != 0) {
+        ExibeMensagem(QStringLiteral("O arquivo %1 não pode ser aberto: os seus itens não são todos do mesmo "
+                                     "fornecedor.")
+                          .arg(nomeArquivo),
+                      false, QStringLiteral("ERR"));
+        return false;
     }
     return true;
 }
@@ -123,10 +107,7 @@ Abertura leCabecalho(ClientDataSet& dataSet, bool licitacao)
     };
     a.entidade = texto(PR::DES_TIPOENTIDADE);
     a.municipio = texto(PR::DES_MUNICIPIO);
-    const QString cgc = texto(PR::NRO_CGC);
-    if (!trimBlanks(cgc).isEmpty())
-        a.cnpj = cgc.mid(0, 2) + u'.' + cgc.mid(2, 3) + u'.' + cgc.mid(5, 3) + u'/' + cgc.mid(8, 4) + u'-'
-            + cgc.mid(12, 2);
+    a.cnpj = PR::shownCnpj(texto(PR::NRO_CGC));
     a.ano = formatFloat(QStringLiteral("0000"), inteiro(PR::ANO_EXERCICIO));
     a.tipoApuracao = u' ' + texto(PR::DES_TIPOAPURACAO);
     a.objeto = u' ' + texto(PR::DES_OBJETO);
@@ -240,7 +221,8 @@ void TFRM_VELQPropostas::AbreArquivo(const QString& arquivo, bool processo)
                 false, QStringLiteral("ERR"));
             return;
         }
-        for (const QString& campo : camposLidos(finalidade))
+        for (const QString& campo :
+             PR::fieldNames(finalidade, [](const PR::FieldRule& regra) { return regra.readOnOpening; }))
             exame.fieldByName(campo);
         // The packet as read goes to CDS_Processo: the file is read once, and what was judged is what opens.
         lido = exame.packet();
@@ -294,7 +276,7 @@ void TFRM_VELQPropostas::AbreArquivo(const QString& arquivo, bool processo)
     if (!processo) {
         // The supplier is the file's: the identification is locked as after "Confirmar", so that the
         // proposal file's name and its records always name the same supplier.
-        ui->CMB_Identificacao->setCurrentIndex(abertura.fornecedor.size() == 11 ? 0 : 1);
+        ui->CMB_Identificacao->setCurrentIndex(PR::isCnpfNumber(abertura.fornecedor) ? 0 : 1);
         CMB_IdentificacaoClick();
         ui->MSK_CodigoNacional->setMaskedText(abertura.fornecedor);
         ui->EDT_NomeFornecedor->setText(abertura.nome);
@@ -363,46 +345,10 @@ void TFRM_VELQPropostas::BBT_EncerrarClick()
     const bool filtrado = CDS_Processo->filtered();
     CDS_Processo->setFiltered(false);
 
-    if (!ui->PNL_Lote->isHidden()) {
-        QString lista;
-        int contagem = 0;
-        const Field& nroLote = CDS_Processo->fieldByName(PR::NRO_LOTE);
-        const Field& vlrProposta = CDS_Processo->fieldByName(PR::VLR_PROPOSTA);
-        CDS_Processo->first();
-        while (!CDS_Processo->eof()) {
-            const qint64 lote = nroLote.asInteger();
-            bool comProposta = false;
-            bool semProposta = false;
-            while (!CDS_Processo->eof() && nroLote.asInteger() == lote) {
-                if (vlrProposta.asFloat() > 0)
-                    comProposta = true;
-                else
-                    semProposta = true;
-                CDS_Processo->next();
-            }
-            if (comProposta && semProposta && !lista.contains(formatFloat(QStringLiteral("0000"), lote))) {
-                lista += formatFloat(QStringLiteral("0000-"), lote);
-                ++contagem;
-            }
-        }
-        if (!lista.trimmed().isEmpty()) {
-            ExibeMensagem(QStringLiteral("Atenção! Existem itens ")
-                              + (contagem <= 1 ? QStringLiteral("no lote -") : QStringLiteral("nos lotes -")) + lista
-                              + QStringLiteral(" sem propostas e o encerramento não será realizado."),
-                          false, QStringLiteral("ADV"));
-            grava = false;
-        }
-    } else {
-        bool faltaProposta = false;
-        const Field& vlrProposta = CDS_Processo->fieldByName(PR::VLR_PROPOSTA);
-        for (CDS_Processo->first(); !CDS_Processo->eof(); CDS_Processo->next()) {
-            if (!(vlrProposta.asFloat() > 0))
-                faltaProposta = true;
-        }
-        if (faltaProposta)
-            grava = ExibeMensagem(QStringLiteral("Atenção! Existem itens sem propostas. Confirma o encerramento?."),
-                                  true, QStringLiteral("CON"));
-    }
+    const Regras::Closing encerramento = Regras::judgeClosing(Regras::tally(*CDS_Processo), !ui->PNL_Lote->isHidden());
+    if (encerramento.verdict != Regras::Closing::Verdict::Write)
+        grava = ExibeMensagem(encerramento.message.text, encerramento.message.question, encerramento.message.kind)
+            && encerramento.verdict == Regras::Closing::Verdict::Ask;
 
     CDS_Processo->setFilter(filtro);
     CDS_Processo->setFiltered(filtrado);
@@ -427,7 +373,7 @@ void TFRM_VELQPropostas::BBT_EncerrarClick()
     CDS_Processo->saveToFile(QDir::current().filePath(nome), PacketFormat::Binary);
     PropostasPendentes = false;
 
-    ExibeMensagem(QStringLiteral("O arquivo\n%1\nfoi gravado com êxito.\nO programa será encerrado.").arg(nome), false,
-                  QStringLiteral("INF"));
+    const Regras::Message gravado = Regras::proposalFileWritten(nome);
+    ExibeMensagem(gravado.text, gravado.question, gravado.kind);
     close();
 }

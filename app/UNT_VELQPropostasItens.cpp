@@ -5,14 +5,16 @@
 #include "ui_UNT_VELQPropostas.h"
 
 #include "data/ClientDataSet.h"
-#include "data/ProcessRecord.h"
 #include "platform/FixedPoint.h"
 #include "platform/NumberFormat.h"
 #include "platform/Trim.h"
+#include "proposal/ProcessRecord.h"
+#include "proposal/ProposalRules.h"
 
 #include <QPainter>
 
 namespace PR = ProcessRecord;
+namespace Regras = ProposalRules;
 
 namespace {
 // Pale green of the even rows (red 218, green 248, blue 226).
@@ -116,9 +118,7 @@ void TFRM_VELQPropostas::ExibeItem(ClientDataSet& dataSet)
         return;
     ui->RCH_Especificacao->setPlainText(dataSet.fieldByName(PR::DES_ESPECIFICACAO).asString());
     ui->EDT_Marca->setText(dataSet.fieldByName(PR::DES_MARCA).asString());
-    double quantidade = dataSet.fieldByName(PR::QTD_PROPOSTA).asFloat();
-    if (!(quantidade > 0))
-        quantidade = dataSet.fieldByName(PR::QTD_PRODUTO).asFloat();
+    const double quantidade = Regras::offeredQuantity(dataSet);
     ui->MED_Quantidade->setText(formatFloat(QStringLiteral("#,##0.0000"), quantidade));
     ui->PNL_Quantidade->setText(formatFloat(QStringLiteral("#,##0.0000 "), quantidade));
     ui->MED_ValorUnitario->setText(
@@ -130,7 +130,6 @@ void TFRM_VELQPropostas::TotalizaPropostas()
     qint64 total = 0;
     if (CDS_Processo->isActive() && !CDS_Processo->isEmpty()) {
         const ClientDataSet::Bookmark marca = CDS_Processo->getBookmark();
-        const Field& valorTotal = CDS_Processo->fieldByName(PR::VLR_TOTALPROPOSTA);
         // The pass ends on the record it started from and nothing repaints in between, so the grid
         // need not follow each move: with 100,000 items that would cost a selection change per record.
         // The scroll events still fire.
@@ -140,8 +139,15 @@ void TFRM_VELQPropostas::TotalizaPropostas()
         // alone refreshes the panel, as it did after the whole pass.
         const bool itemAtivo = ItemAtivo;
         ItemAtivo = false;
-        for (CDS_Processo->first(); !CDS_Processo->eof(); CDS_Processo->next())
-            total += toFixedPoint(valorTotal.asFloat());
+        try {
+            total = Regras::runningTotal(*CDS_Processo);
+        } catch (...) {
+            ItemAtivo = itemAtivo;
+            CDS_Processo->gotoBookmark(marca);
+            CDS_Processo->enableControls();
+            CDS_Processo->freeBookmark(marca);
+            throw;
+        }
         ItemAtivo = itemAtivo;
         CDS_Processo->gotoBookmark(marca);
         CDS_Processo->enableControls();
@@ -153,12 +159,11 @@ void TFRM_VELQPropostas::TotalizaPropostas()
 
 void TFRM_VELQPropostas::MED_QuantidadeExit()
 {
-    const double digitada = static_cast<double>(strToFloat(ui->MED_Quantidade->ValueText));
     const double licitada = CDS_Processo->fieldByName(PR::QTD_PRODUTO).asFloat();
-    if (!(toFixedPoint(digitada) > toFixedPoint(licitada)))
+    if (!Regras::exceedsRequestedQuantity(strToFloat(ui->MED_Quantidade->ValueText), licitada))
         return;
-    ExibeMensagem(QStringLiteral("A quantidade proposta não pode ser maior do que a quantidade licitada."), false,
-                  QStringLiteral("ADV"));
+    const Regras::Message acima = Regras::quantityAboveRequested();
+    ExibeMensagem(acima.text, acima.question, acima.kind);
     ui->MED_Quantidade->setText(formatFloat(QStringLiteral("#,##0.0000"), licitada));
     ui->PNL_Quantidade->setText(formatFloat(QStringLiteral("#,##0.0000 "), licitada));
     ui->MED_Quantidade->setFocus(Qt::OtherFocusReason);
@@ -171,16 +176,16 @@ void TFRM_VELQPropostas::MED_QuantidadeExit()
 void TFRM_VELQPropostas::BBT_GravarClick()
 {
     if (trimBlanks(ui->MSK_CodigoNacional->maskedText()).isEmpty()) {
-        ExibeMensagem(ui->CMB_Identificacao->currentIndex() == 0
-                          ? QStringLiteral("O número do CNPF deve ser informado.")
-                          : QStringLiteral("O número do CNPJ deve ser informado."),
-                      false, QStringLiteral("ADV"));
+        const Regras::Message falta = Regras::supplierNumberMissing(ui->CMB_Identificacao->currentIndex() == 0);
+        ExibeMensagem(falta.text, falta.question, falta.kind);
         ui->MSK_CodigoNacional->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const long double quantidade = strToFloat(ui->MED_Quantidade->ValueText);
-    if (!(quantidade > 0)) {
-        ExibeMensagem(QStringLiteral("A quantidade deve ser maior que 0 ( zero )."), false, QStringLiteral("ERR"));
+    const Regras::Judgement juizo
+        = Regras::judgeEntry({ui->EDT_Marca->text(), strToFloat(ui->MED_Quantidade->ValueText),
+                              strToFloat(ui->MED_ValorUnitario->ValueText)});
+    if (juizo.verdict == Regras::Judgement::Verdict::Refuse) {
+        ExibeMensagem(juizo.message.text, juizo.message.question, juizo.message.kind);
         // In lot mode the quantity cannot be typed: the price is the one field left to correct.
         if (ui->MED_Quantidade->isHidden())
             ui->MED_ValorUnitario->setFocus(Qt::OtherFocusReason);
@@ -188,21 +193,13 @@ void TFRM_VELQPropostas::BBT_GravarClick()
             ui->MED_Quantidade->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const long double valorUnitario = strToFloat(ui->MED_ValorUnitario->ValueText);
-    if (!(valorUnitario > 0)
-        && !ExibeMensagem(QStringLiteral("O valor unitário deve ser maior que 0 ( zero )\n"
-                                         "Um valor igual a 0 anulará a proposta do item. Confirma?"),
-                          true, QStringLiteral("CON"))) {
+    if (juizo.verdict == Regras::Judgement::Verdict::Confirm
+        && !ExibeMensagem(juizo.message.text, juizo.message.question, juizo.message.kind)) {
         ui->MED_ValorUnitario->setFocus(Qt::OtherFocusReason);
         return;
     }
 
-    CDS_Processo->edit();
-    CDS_Processo->fieldByName(PR::DES_MARCA).setAsString(trimBlanks(ui->EDT_Marca->text()));
-    CDS_Processo->fieldByName(PR::QTD_PROPOSTA).setAsFloat(static_cast<double>(quantidade));
-    CDS_Processo->fieldByName(PR::VLR_PROPOSTA).setAsFloat(static_cast<double>(valorUnitario));
-    CDS_Processo->fieldByName(PR::VLR_TOTALPROPOSTA).setAsFloat(roundedTotal(quantidade, valorUnitario));
-    CDS_Processo->post();
+    Regras::recordProposal(*CDS_Processo, juizo.values);
     PropostasPendentes = true;
 
     ItemAtivo = true;

@@ -6,7 +6,7 @@
 // Build with -DCMAKE_BUILD_TYPE=Release (or RelWithDebInfo) for figures worth quoting.
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
-#include "data/ProcessRecord.h"
+#include "proposal/ProcessRecord.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -12,7 +12,7 @@
 #include "data/DataPacket.h"
 #include "data/PacketReader.h"
 #include "data/PacketWriter.h"
-#include "data/ProcessRecord.h"
+#include "proposal/ProcessRecord.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -50,7 +50,7 @@ void printSummary(const ProcessCheck& check, QTextStream& out)
         out << "Fornecedor: nenhum (arquivo de processo)\n";
     } else {
         out << "Fornecedor: " << check.supplierNumber()
-            << (check.supplierNumber().size() == 11 ? " (CNPF)" : " (CNPJ)");
+            << (PR::isCnpfNumber(check.supplierNumber()) ? " (CNPF)" : " (CNPJ)");
         if (!check.supplierName().isEmpty())
             out << " - " << check.supplierName();
         out << '\n';

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "data/ProcessRecord.h"
+#include "proposal/ProcessRecord.h"
+#include "proposal/ProposalRules.h"
 
 #include <QList>
 #include <QString>
@@ -16,13 +17,7 @@ class ClientDataSet;
 class ProcessCheck
 {
 public:
-    struct Lot
-    {
-        qint64 number = 0;
-        int items = 0;
-        int proposed = 0; // VLR_PROPOSTA greater than 0
-        qint64 total = 0; // fixed-point sum of VLR_TOTALPROPOSTA
-    };
+    using Lot = ProposalRules::LotTally;
 
     // purpose: as chosen by the user; unset to take it from the purpose fields the file holds.
     ProcessCheck(ClientDataSet& dataSet, std::optional<ProcessRecord::Purpose> purpose);
@@ -52,11 +47,11 @@ public:
     QString proposalFileName() const { return m_proposalFileName; } // empty when it cannot be built
 
     bool itemsRead() const { return m_itemsRead; }
-    const QList<Lot>& lots() const { return m_lots; }
-    int itemCount() const;
-    int proposedCount() const;
-    bool totalValid() const { return m_totalValid; }
-    qint64 total() const { return m_total; } // fixed-point amount
+    const QList<Lot>& lots() const { return m_tally.lots; }
+    int itemCount() const { return m_tally.itemCount(); }
+    int proposedCount() const { return m_tally.proposedCount(); }
+    bool totalValid() const { return m_tally.totalValid; }
+    qint64 total() const { return m_tally.total; } // fixed-point amount
 
     // What "Encerrar" would say: the refusal of partly proposed lots (lot mode), the question about
     // items without proposals (item mode), or nothing when it would write the file at once.
@@ -88,9 +83,7 @@ private:
     QString m_supplierName;
     QString m_proposalFileName;
     bool m_itemsRead = false;
-    QList<Lot> m_lots;
-    bool m_totalValid = true;
-    qint64 m_total = 0;
+    ProposalRules::Tally m_tally;
     QString m_closingMessage;
     bool m_closingRefused = false;
 };

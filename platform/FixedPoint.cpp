@@ -1,7 +1,5 @@
 #include "platform/FixedPoint.h"
 
-#include "platform/NumberFormat.h"
-
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -20,9 +18,4 @@ double fromFixedPoint(qint64 amount)
 {
     // Dividing by 10000 rather than multiplying by an inexact 0.0001 gives the nearest double.
     return static_cast<double>(static_cast<long double>(amount) / 10000.0L);
-}
-
-double roundedTotal(long double quantity, long double unitPrice)
-{
-    return static_cast<double>(strToFloat(formatFloat(QStringLiteral("0.00"), quantity * unitPrice)));
 }

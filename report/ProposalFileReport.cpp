@@ -5,33 +5,18 @@
 
 #include "data/ClientDataSet.h"
 #include "data/DataSetError.h"
-#include "data/ProcessRecord.h"
 #include "platform/ConvertError.h"
+#include "proposal/ProcessRecord.h"
 
 #include <QFileInfo>
 
-namespace {
-
-QString formattedCnpj(const QString& digits)
-{
-    if (digits.trimmed().isEmpty()) {
-        return {};
-    }
-    return digits.mid(0, 2) + QLatin1Char('.') + digits.mid(2, 3) + QLatin1Char('.') + digits.mid(5, 3)
-        + QLatin1Char('/') + digits.mid(8, 4) + QLatin1Char('-') + digits.mid(12, 2);
-}
-
-} // namespace
-
 int ProposalFileReport::purposeOf(const ClientDataSet& processo)
 {
-    if (processo.findField(QLatin1String(ProcessRecord::NRO_COTACAO))) {
-        return 0;
+    const std::optional<ProcessRecord::Purpose> purpose = ProcessRecord::purposeFromNumberField(processo);
+    if (!purpose) {
+        return -1;
     }
-    if (processo.findField(QLatin1String(ProcessRecord::NRO_PROCESSO))) {
-        return 1;
-    }
-    return -1;
+    return *purpose == ProcessRecord::Purpose::Cotacao ? 0 : 1;
 }
 
 ProposalReportHeader ProposalFileReport::headerFromRecord(const ClientDataSet& processo, int finalidade)
@@ -41,7 +26,7 @@ ProposalReportHeader ProposalFileReport::headerFromRecord(const ClientDataSet& p
     header.finalidade = finalidade;
     header.nomeEntidade = text(ProcessRecord::DES_TIPOENTIDADE);
     header.nomeMunicipio = text(ProcessRecord::DES_MUNICIPIO);
-    header.numeroCnpj = formattedCnpj(text(ProcessRecord::NRO_CGC));
+    header.numeroCnpj = ProcessRecord::shownCnpj(text(ProcessRecord::NRO_CGC));
     header.tipoApuracao = QLatin1Char(' ') + text(ProcessRecord::DES_TIPOAPURACAO);
     return header;
 }

@@ -6,7 +6,7 @@
 #include "report/UNT_QRP_Propostas.h"
 
 #include "data/ClientDataSet.h"
-#include "platform/FixedPoint.h"
+#include "proposal/ProposalRules.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -105,7 +105,7 @@ void fill(ClientDataSet& ds)
         text("DES_MARCA", QStringLiteral("MARCA %1").arg(i % 13));
         real("QTD_PROPOSTA", quantidade);
         real("VLR_PROPOSTA", valor);
-        real("VLR_TOTALPROPOSTA", roundedTotal(quantidade, valor));
+        real("VLR_TOTALPROPOSTA", ProposalRules::roundedTotal(quantidade, valor));
         ds.post();
     }
     ds.first();

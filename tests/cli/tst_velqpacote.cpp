@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -204,6 +205,17 @@ void TestVelqPacote::initTestCase()
     misturado.fieldByName(QString::fromLatin1(PR::NRO_FORNECEDOR)).setAsString(QStringLiteral("11222333000181"));
     misturado.post();
     misturado.saveToFile(m_dir.filePath(QStringLiteral("misturado.PRO")));
+
+    // Without DES_MARCA, a field of every file.
+    generate(QStringLiteral("sem-marca.xml"), cotacao, {lot(1, {1})}, PacketFormat::Xml);
+    QFile semMarca(m_dir.filePath(QStringLiteral("sem-marca.xml")));
+    QVERIFY(semMarca.open(QIODevice::ReadWrite));
+    QString xml = QString::fromLatin1(semMarca.readAll()); // byte for byte
+    xml.remove(QRegularExpression(QStringLiteral("<FIELD attrname=\"DES_MARCA\"[^>]*/>| DES_MARCA=\"[^\"]*\"")));
+    QVERIFY(!xml.contains(u"DES_MARCA"));
+    semMarca.resize(0);
+    semMarca.write(xml.toLatin1());
+    semMarca.close();
 }
 
 void TestVelqPacote::cleanupTestCase()
@@ -394,6 +406,9 @@ void TestVelqPacote::commands_data()
     QTest::newRow("check tallying 4 in a quotation")
         << QStringList {"check", "@tmp/cotacao4.PRO"} << 0 << QStringList {"Modo: por item", "Encerrar: pergunta"}
         << QStringList {};
+    QTest::newRow("check missing field of every file, named once")
+        << QStringList {"check", "@tmp/sem-marca.xml"} << 1
+        << QStringList {"  - Falta o campo DES_MARCA.\n", "Problemas encontrados: 1"} << QStringList {};
     QTest::newRow("check empty file") << QStringList {"check", "@tmp/vazio.KRD"} << 1
                                       << QStringList {"O arquivo não tem nenhum registro."} << QStringList {};
 }

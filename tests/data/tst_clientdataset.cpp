@@ -5,7 +5,7 @@
 #include "data/DataSetError.h"
 #include "data/PacketReader.h"
 #include "data/PacketWriter.h"
-#include "data/ProcessRecord.h"
+#include "proposal/ProcessRecord.h"
 
 #include <QDir>
 #include <QSignalSpy>

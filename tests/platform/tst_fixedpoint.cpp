@@ -16,8 +16,6 @@ private slots:
     void fromFixedPoint();
     void toFixedPointOutOfRange();
     void sumsAreExact();
-    void roundedTotal_data();
-    void roundedTotal();
     void extendedDecidesTheTie();
 };
 
@@ -89,75 +87,6 @@ void TestFixedPoint::sumsAreExact()
         total += ::toFixedPoint(0.1);
     QCOMPARE(total, qint64(10000));
     QCOMPARE(::formatFloat(QStringLiteral("#,##0.00 "), ::fromFixedPoint(total)), QStringLiteral("1,00 "));
-
-    const qint64 sum = ::toFixedPoint(::roundedTotal(3, 0.335L)) + ::toFixedPoint(::roundedTotal(2, 10.125L));
-    QCOMPARE(sum, qint64(212600));
-    QCOMPARE(::formatFloat(QStringLiteral("#,##0.00 "), ::fromFixedPoint(sum)), QStringLiteral("21,26 "));
-}
-
-void TestFixedPoint::roundedTotal_data()
-{
-    QTest::addColumn<QString>("quantity");
-    QTest::addColumn<QString>("unitPrice");
-    QTest::addColumn<QString>("expected");
-
-    QTest::newRow("1,005 rounds up") << "1,0000"
-                                     << "1,0050"
-                                     << "1,01";
-    QTest::newRow("3 x 0,335") << "3,0000"
-                               << "0,3350"
-                               << "1,01";
-    QTest::newRow("2 x 10,1250") << "2,0000"
-                                 << "10,1250"
-                                 << "20,25";
-    QTest::newRow("7 x 0,0001") << "7,0000"
-                                << "0,0001"
-                                << "0,00";
-    QTest::newRow("0,0007") << "1,0000"
-                            << "0,0007"
-                            << "0,00";
-    QTest::newRow("0,005 up") << "1,0000"
-                              << "0,0050"
-                              << "0,01";
-    QTest::newRow("3 x 0,345 tie") << "3,0000"
-                                   << "0,3450"
-                                   << "1,04";
-    QTest::newRow("just below a tie") << "0,9999"
-                                      << "0,0050"
-                                      << "0,00"; // 0,0049995
-    QTest::newRow("zero price") << "5,0000"
-                                << "0,0000"
-                                << "0,00";
-    QTest::newRow("negative tie away from zero") << "-1,0000"
-                                                 << "0,0050"
-                                                 << "-0,01";
-    // 123456789,1234 x 0,0005 = 61728,3945617: 12 significant digits, no tie.
-    QTest::newRow("many digits") << "123456789,1234"
-                                 << "0,0005"
-                                 << "61728,39";
-    // 9999999,9999 x 1,2345 = 12344999,99987655: 16 significant digits, rounds up across the point.
-    QTest::newRow("carry into integer part") << "9999999,9999"
-                                             << "1,2345"
-                                             << "12345000,00";
-    // 12345678901,2345 x 1,0005 = 12351851740,68511725: 18 significant digits, the extended limit.
-    QTest::newRow("18 significant digits") << "12345678901,2345"
-                                           << "1,0005"
-                                           << "12351851740,69";
-    // 3658508,7985 x 27669,3067 = 101228402010,34499995: taken to 18 significant digits first it
-    // is 101228402010,345000, a half, which goes up; the exact product would give ,34.
-    QTest::newRow("18 significant digits make a half") << "3658508,7985"
-                                                       << "27669,3067"
-                                                       << "101228402010,35";
-}
-
-void TestFixedPoint::roundedTotal()
-{
-    QFETCH(QString, quantity);
-    QFETCH(QString, unitPrice);
-    QFETCH(QString, expected);
-    const double total = ::roundedTotal(::strToFloat(quantity), ::strToFloat(unitPrice));
-    QCOMPARE(::formatFloat(QStringLiteral("0.00"), total), expected);
-    QCOMPARE(total, double(::strToFloat(expected)));
 }
 
 void TestFixedPoint::extendedDecidesTheTie()

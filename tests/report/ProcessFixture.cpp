@@ -1,7 +1,7 @@
 #include "ProcessFixture.h"
 
 #include "data/ClientDataSet.h"
-#include "platform/FixedPoint.h"
+#include "proposal/ProposalRules.h"
 
 namespace ProcessFixture {
 
@@ -104,7 +104,7 @@ std::unique_ptr<ClientDataSet> make(Purpose purpose, const QString& tipoApuracao
             set("QTD_PROPOSTA", item.quantidade);
         }
         set("VLR_PROPOSTA", item.valor);
-        set("VLR_TOTALPROPOSTA", roundedTotal(item.quantidade, item.valor));
+        set("VLR_TOTALPROPOSTA", ProposalRules::roundedTotal(item.quantidade, item.valor));
         ds.post();
     }
     ds.first();

@@ -2,7 +2,7 @@
 
 #include "data/ClientDataSet.h"
 #include "data/DataPacket.h"
-#include "data/ProcessRecord.h"
+#include "proposal/ProcessRecord.h"
 
 #include <QDateTime>
 #include <QString>

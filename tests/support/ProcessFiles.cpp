@@ -4,7 +4,7 @@
 #include "data/DataPacket.h"
 #include "data/PacketReader.h"
 #include "data/PacketWriter.h"
-#include "data/ProcessRecord.h"
+#include "proposal/ProcessRecord.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "PacketTestSupport.h"
+#include "support/TestPaths.h"
 
 #include "data/ClientDataSet.h"
 #include "data/DataSetError.h"
-#include "data/ProcessRecord.h"
 #include "platform/FixedPoint.h"
+#include "proposal/ProcessRecord.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -27,6 +27,10 @@ private slots:
     void missingFieldsOfThePurpose_data();
     void missingFieldsOfThePurpose();
     void proposalTotalsAfterChangeLog();
+    void purposeFromTheNumberField();
+    void shownCnpj_data();
+    void shownCnpj();
+    void supplierOfAProposalFile();
 };
 
 namespace {
@@ -262,6 +266,63 @@ void TestProcessRecord::proposalTotalsAfterChangeLog()
     QCOMPARE(ds.fieldByName(QString::fromLatin1(NRO_FORNECEDOR)).asString(), QStringLiteral("12123123000199"));
     QVERIFY(ds.fieldByName(QString::fromLatin1(DAT_ABERTURAPROP)).isNull());
     QCOMPARE(ds.fieldByName(QString::fromLatin1(DAT_ABERTURAPROP)).asString(), QString());
+}
+
+void TestProcessRecord::purposeFromTheNumberField()
+{
+    const QList<std::pair<QString, std::optional<Purpose>>> cases {
+        {QStringLiteral("processos/CP_000123_2026.KRD"), Purpose::Cotacao},
+        {QStringLiteral("processos/PL_000045_2026.KRD"), Purpose::Licitacao},
+        {QStringLiteral("invalidos/CP_000048_2026.KRD"), std::nullopt}, // a quotation without NRO_COTACAO
+    };
+    for (const auto& [fixture, purpose] : cases) {
+        ClientDataSet ds;
+        ds.loadFromFile(fixturePath(fixture));
+        QCOMPARE(purposeFromNumberField(ds), purpose);
+    }
+}
+
+void TestProcessRecord::shownCnpj_data()
+{
+    QTest::addColumn<QString>("cgc");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("14 digits") << "46523015000135"
+                               << "46.523.015/0001-35";
+    QTest::newRow("blank") << "              "
+                           << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("short: the positions there are") << "1234567"
+                                                    << "12.345.67/-";
+}
+
+void TestProcessRecord::shownCnpj()
+{
+    QFETCH(QString, cgc);
+    QFETCH(QString, shown);
+    QCOMPARE(ProcessRecord::shownCnpj(cgc), shown);
+}
+
+void TestProcessRecord::supplierOfAProposalFile()
+{
+    QVERIFY(isCnpfNumber(QStringLiteral("52998224725")));
+    QVERIFY(!isCnpfNumber(QStringLiteral("11222333000181")));
+    QVERIFY(supplierCheckDigitsHold(QStringLiteral("52998224725")));
+    QVERIFY(!supplierCheckDigitsHold(QStringLiteral("52998224724")));
+    QVERIFY(supplierCheckDigitsHold(QStringLiteral("11222333000181")));
+    QVERIFY(!supplierCheckDigitsHold(QStringLiteral("12123123000199"))); // the fixture's, typed by hand
+
+    ClientDataSet ds;
+    openProcess(ds, QStringLiteral("propostas/CP_000124_2026_52998224725.PRO"));
+    QCOMPARE(recordOfAnotherSupplier(ds, QStringLiteral("52998224725")), 0);
+    QCOMPARE(recordOfAnotherSupplier(ds, QStringLiteral("11222333000181")), 1);
+    ds.last();
+    ds.edit();
+    ds.fieldByName(QString::fromLatin1(NRO_FORNECEDOR)).setAsString(QStringLiteral(" 11222333000181 "));
+    ds.post();
+    const int last = ds.recordCount();
+    QCOMPARE(recordOfAnotherSupplier(ds, QStringLiteral("52998224725")), last);
+    QCOMPARE(ds.recNo(), last);
 }
 
 QTEST_GUILESS_MAIN(TestProcessRecord)
