@@ -1,0 +1,170 @@
+#include "proposal/ProposalImport.h"
+
+#include "data/CodePage.h"
+#include "data/Field.h"
+#include "platform/NumberFormat.h"
+#include "platform/Trim.h"
+#include "proposal/ProcessRecord.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <utility>
+
+namespace PR = ProcessRecord;
+
+namespace ProposalImport {
+
+namespace {
+
+constexpr int brandLength = 100; // DES_MARCA, as the entry panel's brand field takes it
+
+struct Item
+{
+    ClientDataSet::Bookmark record = 0;
+    double requested = 0; // QTD_PRODUTO
+    double proposed = 0; // QTD_PROPOSTA
+    int line = 0; // the spreadsheet line that named it; 0 while none did
+    bool planned = false; // its proposal will be recorded
+    bool marked = false; // its bookmark is taken
+};
+
+using Key = std::pair<qint64, qint64>; // lot, item
+
+Key key(qint64 lot, qint64 item)
+{
+    return {lot, item};
+}
+
+// The quantity the entry panel shows for an item: the one proposed before, else the one requested,
+// as its field gives it back (four decimals).
+long double panelQuantity(const Item& item)
+{
+    return strToFloat(formatFloat(QStringLiteral("0.0000"), item.proposed > 0 ? item.proposed : item.requested));
+}
+
+QString brandProblem(const QString& brand)
+{
+    if (brand.size() > brandLength)
+        return QStringLiteral("a marca tem %1 caracteres; cabem %2.").arg(brand.size()).arg(brandLength);
+    QByteArray encoded;
+    if (!CodePage::encode(1252, brand, encoded)) {
+        for (const QChar c : brand) {
+            QByteArray one;
+            if (!CodePage::encode(1252, QString(c), one))
+                return QStringLiteral("a marca tem o caractere \"%1\", que o arquivo de propostas não guarda.").arg(c);
+        }
+        return QStringLiteral("a marca tem caracteres que o arquivo de propostas não guarda.");
+    }
+    return {};
+}
+
+} // namespace
+
+Plan plan(ClientDataSet& processo, bool lotMode, const QList<ProposalSheet::Entry>& entries)
+{
+    Plan result;
+    QHash<Key, Item> items;
+    items.reserve(processo.recordCount());
+    const Field& lote = processo.fieldByName(QString::fromLatin1(PR::NRO_LOTE));
+    const Field& numero = processo.fieldByName(QString::fromLatin1(PR::NRO_ITEM));
+    const Field& licitada = processo.fieldByName(QString::fromLatin1(PR::QTD_PRODUTO));
+    const Field& proposta = processo.fieldByName(QString::fromLatin1(PR::QTD_PROPOSTA));
+    for (processo.first(); !processo.eof(); processo.next()) {
+        const Key k = key(lote.asInteger(), numero.asInteger());
+        if (!items.contains(k))
+            items.insert(k, Item {0, licitada.asFloat(), proposta.asFloat(), 0});
+    }
+
+    const auto refuse = [&](int line, const QString& reason) { result.problems.append({line, reason}); };
+    for (const ProposalSheet::Entry& entry : entries) {
+        const auto found = items.find(key(entry.lot, entry.item));
+        if (found == items.end()) {
+            refuse(entry.line,
+                   QStringLiteral("o arquivo não tem o item %1 do lote %2.").arg(entry.item).arg(entry.lot));
+            continue;
+        }
+        Item& item = *found;
+        if (item.line) {
+            refuse(entry.line,
+                   QStringLiteral("o item %1 do lote %2 já está na linha %3.")
+                       .arg(entry.item)
+                       .arg(entry.lot)
+                       .arg(item.line));
+            continue;
+        }
+        item.line = entry.line;
+
+        const QString brand = trimBlanks(entry.brand);
+        if (const QString problem = brandProblem(brand); !problem.isEmpty()) {
+            refuse(entry.line, problem);
+            continue;
+        }
+        if (entry.price.empty || !(strToFloat(entry.price.valueText) > 0)) {
+            ++result.withoutPrice;
+            continue;
+        }
+        ProposalRules::Entry typed;
+        typed.brand = brand;
+        typed.unitPrice = strToFloat(entry.price.valueText);
+        typed.quantity = entry.quantity.empty ? panelQuantity(item) : strToFloat(entry.quantity.valueText);
+        if (lotMode && !entry.quantity.empty && typed.quantity != panelQuantity(item)) {
+            refuse(entry.line,
+                   QStringLiteral("na apuração por lote a quantidade proposta é a licitada (%1).")
+                       .arg(formatFloat(QStringLiteral("#,##0.0000"), panelQuantity(item))));
+            continue;
+        }
+        const ProposalRules::Judgement judgement = ProposalRules::judgeEntry(typed, item.requested);
+        if (judgement.verdict == ProposalRules::Judgement::Verdict::Refuse) {
+            refuse(entry.line, judgement.message.text);
+            continue;
+        }
+        result.proposals.append({entry.line, 0, judgement.values});
+        item.planned = true;
+    }
+    std::stable_sort(result.problems.begin(), result.problems.end(),
+                     [](const ProposalSheet::Problem& a, const ProposalSheet::Problem& b) { return a.line < b.line; });
+    if (!result.proposals.isEmpty()) {
+        // Bookmarks only for the items that will be recorded: the first record of each lot and item.
+        QHash<int, qsizetype> byLine;
+        for (qsizetype i = 0; i < result.proposals.size(); ++i)
+            byLine.insert(result.proposals.at(i).line, i);
+        for (processo.first(); !processo.eof(); processo.next()) {
+            Item& item = items[key(lote.asInteger(), numero.asInteger())];
+            if (item.planned && !item.marked) {
+                item.marked = true;
+                result.proposals[byLine.value(item.line)].record = processo.getBookmark();
+            }
+        }
+    }
+    return result;
+}
+
+void apply(ClientDataSet& processo, const Plan& plan)
+{
+    for (const Proposal& proposal : plan.proposals) {
+        processo.gotoBookmark(proposal.record);
+        ProposalRules::recordProposal(processo, proposal.values);
+    }
+    discard(processo, plan);
+}
+
+void discard(ClientDataSet& processo, const Plan& plan)
+{
+    for (const Proposal& proposal : plan.proposals)
+        processo.freeBookmark(proposal.record);
+}
+
+QString report(const QList<ProposalSheet::Problem>& problems)
+{
+    QStringList lines;
+    for (const ProposalSheet::Problem& problem : problems) {
+        if (problem.line > 0)
+            lines << QStringLiteral("Linha %1: %2").arg(problem.line).arg(problem.reason);
+        else
+            lines << problem.reason;
+    }
+    return lines.join(u'\n');
+}
+
+} // namespace ProposalImport
