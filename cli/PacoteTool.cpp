@@ -6,6 +6,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/InfoCommand.h"
 #include "cli/PlanilhaCommand.h"
+#include "cli/ProporCommand.h"
 #include "cli/RelatorioCommand.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@ PacoteTool::PacoteTool()
     m_commands.push_back(std::make_unique<CheckCommand>());
     m_commands.push_back(std::make_unique<RelatorioCommand>());
     m_commands.push_back(std::make_unique<PlanilhaCommand>());
+    m_commands.push_back(std::make_unique<ProporCommand>());
 }
 
 PacoteTool::~PacoteTool() = default;

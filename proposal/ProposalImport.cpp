@@ -1,6 +1,5 @@
 #include "proposal/ProposalImport.h"
 
-#include "data/CodePage.h"
 #include "data/Field.h"
 #include "platform/NumberFormat.h"
 #include "platform/Trim.h"
@@ -16,8 +15,6 @@ namespace PR = ProcessRecord;
 namespace ProposalImport {
 
 namespace {
-
-constexpr int brandLength = 100; // DES_MARCA, as the entry panel's brand field takes it
 
 struct Item
 {
@@ -41,22 +38,6 @@ Key key(qint64 lot, qint64 item)
 long double panelQuantity(const Item& item)
 {
     return strToFloat(formatFloat(QStringLiteral("0.0000"), item.proposed > 0 ? item.proposed : item.requested));
-}
-
-QString brandProblem(const QString& brand)
-{
-    if (brand.size() > brandLength)
-        return QStringLiteral("a marca tem %1 caracteres; cabem %2.").arg(brand.size()).arg(brandLength);
-    QByteArray encoded;
-    if (!CodePage::encode(1252, brand, encoded)) {
-        for (const QChar c : brand) {
-            QByteArray one;
-            if (!CodePage::encode(1252, QString(c), one))
-                return QStringLiteral("a marca tem o caractere \"%1\", que o arquivo de propostas não guarda.").arg(c);
-        }
-        return QStringLiteral("a marca tem caracteres que o arquivo de propostas não guarda.");
-    }
-    return {};
 }
 
 } // namespace
@@ -96,7 +77,7 @@ Plan plan(ClientDataSet& processo, bool lotMode, const QList<ProposalSheet::Entr
         item.line = entry.line;
 
         const QString brand = trimBlanks(entry.brand);
-        if (const QString problem = brandProblem(brand); !problem.isEmpty()) {
+        if (const QString problem = PR::storableTextProblem(QStringLiteral("a marca"), brand); !problem.isEmpty()) {
             refuse(entry.line, problem);
             continue;
         }
