@@ -171,8 +171,6 @@ void TFRM_VELQPropostas::importaPlanilha()
         if (grava) {
             ProposalImport::apply(*CDS_Processo, plano);
             gravadas = int(plano.proposals.size());
-        } else {
-            ProposalImport::discard(*CDS_Processo, plano);
         }
     });
     if (!gravadas)

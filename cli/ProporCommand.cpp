@@ -135,7 +135,6 @@ int ProporCommand::run(const CommandArguments& arguments, QTextStream& out, QTex
     if (!problems.isEmpty()) {
         std::stable_sort(problems.begin(), problems.end(),
                          [](const auto& a, const auto& b) { return a.line < b.line; });
-        ProposalImport::discard(processo, plan);
         printError(err,
                    QStringLiteral("A planilha %1 tem %2 e nada foi gravado:\n%3")
                        .arg(QFileInfo(sheetFile).fileName(),

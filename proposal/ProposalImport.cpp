@@ -18,12 +18,10 @@ namespace {
 
 struct Item
 {
-    ClientDataSet::Bookmark record = 0;
+    int recNo = 0; // the first record of this lot and item
     double requested = 0; // QTD_PRODUTO
     double proposed = 0; // QTD_PROPOSTA
     int line = 0; // the spreadsheet line that named it; 0 while none did
-    bool planned = false; // its proposal will be recorded
-    bool marked = false; // its bookmark is taken
 };
 
 using Key = std::pair<qint64, qint64>; // lot, item
@@ -51,10 +49,12 @@ Plan plan(ClientDataSet& processo, bool lotMode, const QList<ProposalSheet::Entr
     const Field& numero = processo.fieldByName(QString::fromLatin1(PR::NRO_ITEM));
     const Field& licitada = processo.fieldByName(QString::fromLatin1(PR::QTD_PRODUTO));
     const Field& proposta = processo.fieldByName(QString::fromLatin1(PR::QTD_PROPOSTA));
+    int recNo = 0;
     for (processo.first(); !processo.eof(); processo.next()) {
+        ++recNo;
         const Key k = key(lote.asInteger(), numero.asInteger());
         if (!items.contains(k))
-            items.insert(k, Item {0, licitada.asFloat(), proposta.asFloat(), 0});
+            items.insert(k, Item {recNo, licitada.asFloat(), proposta.asFloat(), 0});
     }
 
     const auto refuse = [&](int line, const QString& reason) { result.problems.append({line, reason}); };
@@ -100,40 +100,19 @@ Plan plan(ClientDataSet& processo, bool lotMode, const QList<ProposalSheet::Entr
             refuse(entry.line, judgement.message.text);
             continue;
         }
-        result.proposals.append({entry.line, 0, judgement.values});
-        item.planned = true;
+        result.proposals.append({entry.line, item.recNo, judgement.values});
     }
     std::stable_sort(result.problems.begin(), result.problems.end(),
                      [](const ProposalSheet::Problem& a, const ProposalSheet::Problem& b) { return a.line < b.line; });
-    if (!result.proposals.isEmpty()) {
-        // Bookmarks only for the items that will be recorded: the first record of each lot and item.
-        QHash<int, qsizetype> byLine;
-        for (qsizetype i = 0; i < result.proposals.size(); ++i)
-            byLine.insert(result.proposals.at(i).line, i);
-        for (processo.first(); !processo.eof(); processo.next()) {
-            Item& item = items[key(lote.asInteger(), numero.asInteger())];
-            if (item.planned && !item.marked) {
-                item.marked = true;
-                result.proposals[byLine.value(item.line)].record = processo.getBookmark();
-            }
-        }
-    }
     return result;
 }
 
 void apply(ClientDataSet& processo, const Plan& plan)
 {
     for (const Proposal& proposal : plan.proposals) {
-        processo.gotoBookmark(proposal.record);
+        processo.setRecNo(proposal.recNo);
         ProposalRules::recordProposal(processo, proposal.values);
     }
-    discard(processo, plan);
-}
-
-void discard(ClientDataSet& processo, const Plan& plan)
-{
-    for (const Proposal& proposal : plan.proposals)
-        processo.freeBookmark(proposal.record);
 }
 
 QString report(const QList<ProposalSheet::Problem>& problems)

@@ -14,7 +14,7 @@ namespace ProposalImport {
 struct Proposal
 {
     int line = 0;
-    ClientDataSet::Bookmark record = 0;
+    int recNo = 0; // the item's record, one-based, in processo as plan() saw it
     ProposalRules::Values values;
 };
 
@@ -29,13 +29,12 @@ struct Plan
 // Matched by lot and item number. In item mode an empty quantity takes what the entry panel would
 // show (the proposed quantity, else the requested one); in lot mode the quantity is the requested
 // one and a different quantity is refused. Brands are trimmed and must fit the proposal file (100
-// characters of Windows-1252). Moves processo; takes bookmarks that apply() frees.
+// characters of Windows-1252). Moves processo.
 Plan plan(ClientDataSet& processo, bool lotMode, const QList<ProposalSheet::Entry>& entries);
 
-// Records every planned proposal into its record, in the spreadsheet's order, and frees the bookmarks.
+// Records every planned proposal into its record, in the spreadsheet's order; processo must show
+// the records as plan() saw them (same filter and order).
 void apply(ClientDataSet& processo, const Plan& plan);
-// Frees the bookmarks of a plan that is not applied.
-void discard(ClientDataSet& processo, const Plan& plan);
 
 // "Linha 12: ..." lines, one per problem.
 QString report(const QList<ProposalSheet::Problem>& problems);

@@ -3,8 +3,6 @@
 #include "platform/NumberFormat.h"
 #include "platform/Trim.h"
 
-#include <QRegularExpression>
-
 namespace SheetNumber {
 
 namespace {
@@ -32,24 +30,48 @@ Parsed parse(const QString& cell)
         result.empty = true;
         return result;
     }
-    static const QRegularExpression grouped(QStringLiteral("^(-?)(\\d{1,3}(?:\\.\\d{3})+)(?:,(\\d*))?$"));
-    static const QRegularExpression plain(QStringLiteral("^(-?)(\\d*)(?:,(\\d*))?$"));
-    static const QRegularExpression dotDecimal(QStringLiteral("^-?\\d*\\.\\d+$"));
-    QRegularExpressionMatch match = grouped.match(text);
-    if (!match.hasMatch())
-        match = plain.match(text);
-    if (!match.hasMatch() || (match.captured(2).isEmpty() && match.captured(3).isEmpty())) {
-        result.reason = dotDecimal.match(text).hasMatch()
+    // [-] digits, either plain or in groups of three after the first 1 to 3 separated by dots, then
+    // [, digits]. A dot followed by anything but three digits makes it no number.
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    const bool negative = text.front() == u'-';
+    if (negative)
+        ++i;
+    QString integer;
+    qsizetype group = 0; // digits since the last dot, or since the start
+    bool dotted = false;
+    bool valid = true;
+    for (; i < n && (digit(text.at(i)) || text.at(i) == u'.'); ++i) {
+        if (text.at(i) == u'.') {
+            valid = valid && group >= 1 && (dotted ? group == 3 : group <= 3);
+            dotted = true;
+            group = 0;
+        } else {
+            integer += text.at(i);
+            ++group;
+        }
+    }
+    if (dotted)
+        valid = valid && group == 3;
+    QString decimals;
+    bool comma = false;
+    if (i < n && text.at(i) == u',') {
+        comma = true;
+        for (++i; i < n && digit(text.at(i)); ++i)
+            decimals += text.at(i);
+    }
+    if (i != n || !valid || (integer.isEmpty() && decimals.isEmpty()) || (comma && integer.isEmpty() && dotted)) {
+        const bool dotDecimal = dotted && !comma && i == n && group != 3 && group > 0;
+        result.reason = dotDecimal
             ? QStringLiteral("\"%1\" não é um número: use a vírgula para separar os decimais.").arg(text)
             : QStringLiteral("\"%1\" não é um número.").arg(text);
         return result;
     }
-    QString integer = match.captured(2).remove(u'.');
     while (integer.size() > 1 && integer.startsWith(u'0'))
         integer.remove(0, 1);
     if (integer.isEmpty())
         integer = QStringLiteral("0");
-    QString decimals = match.captured(3);
     while (decimals.size() > 4 && decimals.endsWith(u'0'))
         decimals.chop(1);
     if (decimals.size() > 4) {
@@ -61,7 +83,7 @@ Parsed parse(const QString& cell)
         return result;
     }
     result.ok = true;
-    result.valueText = match.captured(1) + integer + u',' + decimals.leftJustified(4, u'0');
+    result.valueText = (negative ? QStringLiteral("-") : QString()) + integer + u',' + decimals.leftJustified(4, u'0');
     return result;
 }
 

@@ -85,62 +85,85 @@ bool read(const QByteArray& bytes, QList<Row>& rows, QString* error)
     rows.clear();
     const QString text = decodeText(bytes);
     const QChar separator = detectSeparator(text);
+    const char16_t sep = separator.unicode();
+    const char16_t* const begin = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* const end = begin + text.size();
 
     int line = 1;
     Row row;
     row.line = 1;
-    QString cell;
-    bool quoted = false; // inside a quoted cell
-    int quoteLine = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == u'"') {
-                if (i + 1 < n && text.at(i + 1) == u'"') {
-                    cell += u'"';
-                    ++i;
-                } else {
-                    quoted = false;
+    const char16_t* p = begin;
+    const auto isBreak = [](char16_t c) { return c == u'\r' || c == u'\n'; };
+    // After a line end at p: skips its LF after a CR, counts the line.
+    const auto endLine = [&] {
+        if (*p == u'\r' && p + 1 < end && p[1] == u'\n')
+            ++p;
+        ++p;
+        ++line;
+    };
+    bool rowOpen = false; // something of the current row was read
+    while (p < end) {
+        rowOpen = true;
+        // Blanks before a quote that opens a cell are dropped.
+        const char16_t* start = p;
+        while (p < end && (*p == u' ' || (*p == u'\t' && sep != u'\t')))
+            ++p;
+        QString cell;
+        if (p < end && *p == u'"') {
+            const int quoteLine = line;
+            ++p;
+            for (;;) {
+                const char16_t* run = p;
+                while (p < end && *p != u'"') {
+                    if (*p == u'\n' || (*p == u'\r' && !(p + 1 < end && p[1] == u'\n')))
+                        ++line;
+                    ++p;
                 }
-            } else {
-                if (c == u'\n' || (c == u'\r' && !(i + 1 < n && text.at(i + 1) == u'\n')))
-                    ++line;
-                cell += c;
+                cell.append(QStringView(run, p));
+                if (p == end) {
+                    if (error)
+                        *error = QStringLiteral("Linha %1: as aspas abertas nesta linha não se fecham até o fim do "
+                                                "arquivo.")
+                                     .arg(quoteLine);
+                    rows.clear();
+                    return false;
+                }
+                if (p + 1 < end && p[1] == u'"') {
+                    cell.append(u'"');
+                    p += 2;
+                    continue;
+                }
+                ++p; // the closing quote
+                break;
             }
+            // Text after the closing quote belongs to the cell, as spreadsheets read it.
+            const char16_t* rest = p;
+            while (p < end && *p != sep && !isBreak(*p))
+                ++p;
+            cell.append(QStringView(rest, p));
+        } else {
+            p = start;
+            while (p < end && *p != sep && !isBreak(*p))
+                ++p;
+            cell = QStringView(start, p).toString();
+        }
+        row.cells.append(cell);
+        if (p == end)
+            break;
+        if (*p == sep) {
+            ++p;
+            if (p == end)
+                row.cells.append(QString());
             continue;
         }
-        if (c == u'"' && cell.trimmed().isEmpty()) {
-            // A quote opens a quoted cell only at the cell's start; blanks before it are dropped.
-            cell.clear();
-            quoted = true;
-            quoteLine = line;
-        } else if (c == separator) {
-            row.cells.append(cell);
-            cell.clear();
-        } else if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
-                ++i;
-            row.cells.append(cell);
-            cell.clear();
-            rows.append(row);
-            row = Row();
-            row.line = ++line;
-        } else {
-            cell += c;
-        }
+        endLine();
+        rows.append(std::move(row));
+        row = Row();
+        row.line = line;
+        rowOpen = false;
     }
-    if (quoted) {
-        if (error)
-            *error = QStringLiteral("Linha %1: as aspas abertas nesta linha não se fecham até o fim do arquivo.")
-                         .arg(quoteLine);
-        rows.clear();
-        return false;
-    }
-    if (!cell.isEmpty() || !row.cells.isEmpty()) {
-        row.cells.append(cell);
-        rows.append(row);
-    }
+    if (rowOpen)
+        rows.append(std::move(row));
     return true;
 }
 
