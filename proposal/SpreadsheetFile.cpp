@@ -1,10 +1,10 @@
 #include "proposal/SpreadsheetFile.h"
 
+#include "data/SaveFile.h"
 #include "proposal/SpreadsheetText.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace SpreadsheetFile {
 
@@ -18,10 +18,10 @@ constexpr qint64 maximumSize = 512LL * 1024 * 1024;
 bool exportItems(ClientDataSet& items, const QString& fileName, QString* error)
 {
     const QByteArray bytes = SpreadsheetText::write(ProposalSheet::rows(items));
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    SaveFile file(fileName);
+    if (!file.create() || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
-            *error = QStringLiteral("Não foi possível gravar a planilha %1 (%2).").arg(fileName, file.errorString());
+            *error = QStringLiteral("Planilha \"%1\": %2.").arg(fileName, file.errorString());
         return false;
     }
     return true;
