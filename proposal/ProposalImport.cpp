@@ -31,11 +31,11 @@ Key key(qint64 lot, qint64 item)
     return {lot, item};
 }
 
-// The quantity the entry panel shows for an item: the one proposed before, else the one requested,
-// as its field gives it back (four decimals).
+// The quantity the entry panel shows for an item, as its numeric field gives it back (four decimals).
 long double panelQuantity(const Item& item)
 {
-    return strToFloat(formatFloat(QStringLiteral("0.0000"), item.proposed > 0 ? item.proposed : item.requested));
+    return strToFloat(
+        formatFloat(QStringLiteral("0.0000"), ProposalRules::offeredQuantity(item.proposed, item.requested)));
 }
 
 } // namespace

@@ -1712,6 +1712,8 @@ void TestVELQPropostas::fileGivenAtTheStart()
     m_janela->AbreArquivoInicial(QDir(pasta).filePath(QStringLiteral("leia-me.txt")));
     QCOMPARE(m_respostas->takeLog(),
              QStringList {Err + "O arquivo leia-me.txt não é um processo (.KRD) nem uma proposta (.PRO)."});
+}
+
 // "Encerrar" with every item proposed: the proposal file is written at once; returns its bytes.
 QByteArray TestVELQPropostas::encerra(const QString& nome)
 {
