@@ -13,6 +13,7 @@
 #include "platform/OpenFileDialog.h"
 #include "platform/Trim.h"
 #include "proposal/ProcessRecord.h"
+#include "proposal/ProposalRules.h"
 #include "report/ProposalReportPreview.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include <utility>
 
 namespace PR = ProcessRecord;
+namespace Regras = ProposalRules;
 
 TFRM_VELQPropostas::TFRM_VELQPropostas(QWidget* parent)
     : QWidget(parent)
@@ -88,6 +90,7 @@ TFRM_VELQPropostas::TFRM_VELQPropostas(QWidget* parent)
 
     ajustaAparencia();
     conectaEventos();
+    criaAcoesPlanilha();
 }
 
 TFRM_VELQPropostas::~TFRM_VELQPropostas() = default;
@@ -374,25 +377,14 @@ void TFRM_VELQPropostas::PNL_Chave1Exit()
 void TFRM_VELQPropostas::BBT_GravarFornecedorClick()
 {
     const bool cnpf = ui->CMB_Identificacao->currentIndex() == 0;
-    const QString numero = ui->MSK_CodigoNacional->maskedText();
-
-    if (trimBlanks(numero).isEmpty()) {
-        ExibeMensagem(cnpf ? QStringLiteral("O número do CNPF deve ser informado.")
-                           : QStringLiteral("O número do CNPJ deve ser informado."),
-                      false, QStringLiteral("ADV"));
-        ui->MSK_CodigoNacional->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (cnpf ? !ValidaCNPF(numero) : !ValidaCNPJ(numero)) {
-        ExibeMensagem(cnpf ? QStringLiteral("Número do CNPF inválido") : QStringLiteral("Número do CNPJ inválido"),
-                      false, QStringLiteral("ERR"));
-        ui->MSK_CodigoNacional->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (trimBlanks(ui->EDT_NomeFornecedor->text()).isEmpty()) {
-        ExibeMensagem(QStringLiteral("O nome / razão social do fornecedor deve ser informado."), false,
-                      QStringLiteral("ADV"));
-        ui->EDT_NomeFornecedor->setFocus(Qt::OtherFocusReason);
+    const Regras::SupplierJudgement fornecedor
+        = Regras::judgeSupplier(cnpf, ui->MSK_CodigoNacional->maskedText(), ui->EDT_NomeFornecedor->text());
+    if (fornecedor.input != Regras::SupplierJudgement::Input::None) {
+        ExibeMensagem(fornecedor.message.text, fornecedor.message.question, fornecedor.message.kind);
+        if (fornecedor.input == Regras::SupplierJudgement::Input::Name)
+            ui->EDT_NomeFornecedor->setFocus(Qt::OtherFocusReason);
+        else
+            ui->MSK_CodigoNacional->setFocus(Qt::OtherFocusReason);
         return;
     }
 

@@ -2,12 +2,14 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 #include "platform/DBGrid.h"
 
 class ClientDataSet;
 class DataSetModel;
+class QAction;
 class QFileDialog;
 
 namespace Ui {
@@ -81,6 +83,12 @@ private:
     void MED_QuantidadeExit();
     void BBT_GravarClick();
 
+    // The items' spreadsheet
+    void criaAcoesPlanilha();
+    void exportaPlanilha();
+    void importaPlanilha();
+    void percorreTodosOsItens(const std::function<void()>& trabalho);
+
     void conectaEventos();
     void retomaAtivacao();
     void ajustaAparencia();
@@ -99,6 +107,9 @@ private:
     DataSetModel* DST_Lote;
     QFileDialog* OPG_Arquivo;
 
+    QAction* ACT_ExportarPlanilha = nullptr;
+    QAction* ACT_ImportarPlanilha = nullptr;
+
     bool ItemAtivo = false;
     bool LoteAtivo = false;
     // A proposal was recorded since the last opening and not yet written by "Encerrar".
@@ -106,4 +117,5 @@ private:
     // The process file from the command line, waiting for the supplier, and the purpose it was given for.
     QString ArquivoPendente;
     int FinalidadePendente = -1;
+    QString arquivoAberto; // the file opened last, as chosen
 };

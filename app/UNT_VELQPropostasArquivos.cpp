@@ -129,21 +129,6 @@ Abertura leCabecalho(ClientDataSet& dataSet, bool licitacao)
     return a;
 }
 
-// Writes the confirmed supplier into every record of a process file.
-void gravaFornecedor(ClientDataSet& dataSet, const QString& numero, const QString& nome)
-{
-    Field& nroFornecedor = dataSet.fieldByName(PR::NRO_FORNECEDOR);
-    Field& desNome = dataSet.fieldByName(PR::DES_NOME);
-    dataSet.disableControls();
-    for (dataSet.first(); !dataSet.eof(); dataSet.next()) {
-        dataSet.edit();
-        nroFornecedor.setAsString(numero);
-        desNome.setAsString(nome);
-        dataSet.post();
-    }
-    dataSet.enableControls();
-}
-
 } // namespace
 
 void TFRM_VELQPropostas::BBT_ArquivoClick(QObject* sender)
@@ -261,6 +246,7 @@ void TFRM_VELQPropostas::AbreArquivo(const QString& arquivo, bool processo)
     PropostasPendentes = false;
 
     CDS_Processo->openPacket(std::move(lido));
+    arquivoAberto = arquivo;
 
     CDS_Processo->fieldByName(PR::NRO_ITEM).setDisplayFormat(QStringLiteral("0000"));
     CDS_Processo->fieldByName(PR::COD_PRODUTO).setDisplayFormat(QStringLiteral("000000"));
@@ -303,7 +289,7 @@ void TFRM_VELQPropostas::AbreArquivo(const QString& arquivo, bool processo)
     CDS_Processo->disableControls();
     PR::buildLotDataSet(*CDS_Processo, *CDS_Lote);
     if (processo)
-        gravaFornecedor(*CDS_Processo, numero, nome);
+        PR::writeSupplier(*CDS_Processo, numero, nome);
     CDS_Processo->enableControls();
 
     CDS_Lote->first();

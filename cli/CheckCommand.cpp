@@ -3,6 +3,7 @@
 #include "cli/CommandArguments.h"
 #include "cli/ExitStatus.h"
 #include "cli/ProcessCheck.h"
+#include "cli/PurposeOption.h"
 #include "data/ClientDataSet.h"
 #include "data/DataPacket.h"
 #include "data/DataSetError.h"
@@ -16,18 +17,6 @@
 namespace PR = ProcessRecord;
 
 namespace {
-
-std::optional<PR::Purpose> parsePurpose(const QString& text, bool& valid)
-{
-    valid = true;
-    const QString key = text.trimmed().toLower();
-    if (key == u"cotacao" || key == u"cotação" || key == u"cp")
-        return PR::Purpose::Cotacao;
-    if (key == u"licitacao" || key == u"licitação" || key == u"pl")
-        return PR::Purpose::Licitacao;
-    valid = false;
-    return std::nullopt;
-}
 
 QString money(qint64 amount)
 {
@@ -134,12 +123,9 @@ int CheckCommand::run(const CommandArguments& arguments, QTextStream& out, QText
 {
     std::optional<PR::Purpose> purpose;
     if (arguments.isSet(QStringLiteral("--finalidade"))) {
-        bool valid = false;
-        purpose = parsePurpose(arguments.value(QStringLiteral("--finalidade")), valid);
-        if (!valid) {
-            printError(err,
-                       QStringLiteral("Finalidade desconhecida: \"%1\" (use cotacao ou licitacao).")
-                           .arg(arguments.value(QStringLiteral("--finalidade"))));
+        purpose = parsePurposeOption(arguments.value(QStringLiteral("--finalidade")));
+        if (!purpose) {
+            printError(err, unknownPurpose(arguments.value(QStringLiteral("--finalidade"))));
             return ExitStatus::Unusable;
         }
     }

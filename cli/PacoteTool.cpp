@@ -5,6 +5,8 @@
 #include "cli/DumpCommand.h"
 #include "cli/ExitStatus.h"
 #include "cli/InfoCommand.h"
+#include "cli/PlanilhaCommand.h"
+#include "cli/ProporCommand.h"
 #include "cli/RelatorioCommand.h"
 
 #include <QCoreApplication>
@@ -17,6 +19,8 @@ PacoteTool::PacoteTool()
     m_commands.push_back(std::make_unique<ConvertCommand>());
     m_commands.push_back(std::make_unique<CheckCommand>());
     m_commands.push_back(std::make_unique<RelatorioCommand>());
+    m_commands.push_back(std::make_unique<PlanilhaCommand>());
+    m_commands.push_back(std::make_unique<ProporCommand>());
 }
 
 PacoteTool::~PacoteTool() = default;

@@ -1,6 +1,7 @@
 #include "proposal/ProcessRecord.h"
 
 #include "data/ClientDataSet.h"
+#include "data/CodePage.h"
 #include "data/DataSetError.h"
 #include "platform/CheckDigits.h"
 #include "platform/Trim.h"
@@ -275,6 +276,30 @@ QString proposalFileName(Purpose purpose, qint64 number, qint64 year, const QStr
                                .arg(year));
     const QString prefix = purpose == Purpose::Cotacao ? QStringLiteral("CP_") : QStringLiteral("PL_");
     return prefix + padded(number, 6) + u'_' + padded(year, 4) + u'_' + supplier + QStringLiteral(".PRO");
+}
+
+QString storableTextProblem(const QString& subject, const QString& text, int maxLength)
+{
+    if (text.size() > maxLength)
+        return QStringLiteral("%1 tem %2 caracteres; cabem %3.").arg(subject).arg(text.size()).arg(maxLength);
+    for (const QChar c : text) {
+        QByteArray encoded;
+        if (!CodePage::encode(1252, QString(c), encoded))
+            return QStringLiteral("%1 tem o caractere \"%2\", que o arquivo de propostas não guarda.").arg(subject, c);
+    }
+    return {};
+}
+
+void writeSupplier(ClientDataSet& processo, const QString& number, const QString& name)
+{
+    Field& nroFornecedor = processo.fieldByName(QString::fromLatin1(NRO_FORNECEDOR));
+    Field& desNome = processo.fieldByName(QString::fromLatin1(DES_NOME));
+    for (processo.first(); !processo.eof(); processo.next()) {
+        processo.edit();
+        nroFornecedor.setAsString(number);
+        desNome.setAsString(name);
+        processo.post();
+    }
 }
 
 void defineLotFields(ClientDataSet& lote)

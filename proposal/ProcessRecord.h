@@ -154,6 +154,17 @@ bool supplierCheckDigitsHold(const QString& supplierNumber);
 // is not supplierNumber, and dataSet stands on it; 0 when every record names that supplier.
 int recordOfAnotherSupplier(ClientDataSet& dataSet, const QString& supplierNumber);
 
+// Characters the brand and the supplier's name may have: the entry fields take 100.
+inline constexpr int TEXT_LENGTH = 100; // DES_MARCA, DES_NOME
+
+// Why text cannot go into a text field of the proposal file that takes maxLength characters of
+// Windows-1252, starting with subject ("a marca tem 101 caracteres; cabem 100."); empty when it can.
+QString storableTextProblem(const QString& subject, const QString& text, int maxLength = TEXT_LENGTH);
+
+// Writes the supplier's number and name into every record of processo, in its current order, each
+// record edited and posted: what opening a process file does once the supplier is confirmed.
+void writeSupplier(ClientDataSet& processo, const QString& number, const QString& name);
+
 // Defines the two persistent fields of CDS_Lote (NRO_LOTE small integer shown "0000" and centred,
 // DES_LOTE string 100) on a closed dataset.
 void defineLotFields(ClientDataSet& lote);

@@ -3,6 +3,7 @@
 #include "proposal/ProcessRecord.h"
 
 #include "data/ClientDataSet.h"
+#include "platform/CheckDigits.h"
 #include "platform/FixedPoint.h"
 #include "platform/NumberFormat.h"
 #include "platform/Trim.h"
@@ -43,6 +44,25 @@ Message supplierNumberMissing(bool cnpf)
     return {cnpf ? QStringLiteral("O número do CNPF deve ser informado.")
                  : QStringLiteral("O número do CNPJ deve ser informado."),
             QStringLiteral("ADV")};
+}
+
+SupplierJudgement judgeSupplier(bool cnpf, const QString& number, const QString& name)
+{
+    SupplierJudgement judgement;
+    if (trimBlanks(number).isEmpty()) {
+        judgement.input = SupplierJudgement::Input::Number;
+        judgement.message = supplierNumberMissing(cnpf);
+    } else if (cnpf ? !validaCNPF(number) : !validaCNPJ(number)) {
+        judgement.input = SupplierJudgement::Input::Number;
+        judgement.message
+            = {cnpf ? QStringLiteral("Número do CNPF inválido") : QStringLiteral("Número do CNPJ inválido"),
+               QStringLiteral("ERR")};
+    } else if (trimBlanks(name).isEmpty()) {
+        judgement.input = SupplierJudgement::Input::Name;
+        judgement.message
+            = {QStringLiteral("O nome / razão social do fornecedor deve ser informado."), QStringLiteral("ADV")};
+    }
+    return judgement;
 }
 
 Judgement judgeEntry(const Entry& entry)

@@ -37,6 +37,25 @@ Message quantityAboveRequested(); // "A quantidade proposta não pode ser maior 
 // The supplier's number is empty: "O número do CNPF deve ser informado." or the CNPJ's.
 Message supplierNumberMissing(bool cnpf);
 
+// ---- Confirming the supplier ("Confirmar") ----
+
+struct SupplierJudgement
+{
+    enum class Input
+    {
+        None, // accepted
+        Number,
+        Name
+    };
+    Input input = Input::None; // the typed value to correct
+    Message message; // empty when accepted
+};
+
+// The checks of "Confirmar", in order: the number present (trimmed), its check digits (the number
+// as typed; validaCNPF/validaCNPJ throw ConvertError on a character that is no digit nor separator),
+// the name present (trimmed).
+SupplierJudgement judgeSupplier(bool cnpf, const QString& number, const QString& name);
+
 // An item's proposal as typed: the brand untrimmed, the numbers as strToFloat reads them.
 struct Entry
 {

@@ -1,0 +1,130 @@
+#include "proposal/ProposalImport.h"
+
+#include "data/Field.h"
+#include "platform/NumberFormat.h"
+#include "platform/Trim.h"
+#include "proposal/ProcessRecord.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <utility>
+
+namespace PR = ProcessRecord;
+
+namespace ProposalImport {
+
+namespace {
+
+struct Item
+{
+    int recNo = 0; // the first record of this lot and item
+    double requested = 0; // QTD_PRODUTO
+    double proposed = 0; // QTD_PROPOSTA
+    int line = 0; // the spreadsheet line that named it; 0 while none did
+};
+
+using Key = std::pair<qint64, qint64>; // lot, item
+
+Key key(qint64 lot, qint64 item)
+{
+    return {lot, item};
+}
+
+// The quantity the entry panel shows for an item, as its numeric field gives it back (four decimals).
+long double panelQuantity(const Item& item)
+{
+    return strToFloat(
+        formatFloat(QStringLiteral("0.0000"), ProposalRules::offeredQuantity(item.proposed, item.requested)));
+}
+
+} // namespace
+
+Plan plan(ClientDataSet& processo, bool lotMode, const QList<ProposalSheet::Entry>& entries)
+{
+    Plan result;
+    QHash<Key, Item> items;
+    items.reserve(processo.recordCount());
+    const Field& lote = processo.fieldByName(QString::fromLatin1(PR::NRO_LOTE));
+    const Field& numero = processo.fieldByName(QString::fromLatin1(PR::NRO_ITEM));
+    const Field& licitada = processo.fieldByName(QString::fromLatin1(PR::QTD_PRODUTO));
+    const Field& proposta = processo.fieldByName(QString::fromLatin1(PR::QTD_PROPOSTA));
+    int recNo = 0;
+    for (processo.first(); !processo.eof(); processo.next()) {
+        ++recNo;
+        const Key k = key(lote.asInteger(), numero.asInteger());
+        if (!items.contains(k))
+            items.insert(k, Item {recNo, licitada.asFloat(), proposta.asFloat(), 0});
+    }
+
+    const auto refuse = [&](int line, const QString& reason) { result.problems.append({line, reason}); };
+    for (const ProposalSheet::Entry& entry : entries) {
+        const auto found = items.find(key(entry.lot, entry.item));
+        if (found == items.end()) {
+            refuse(entry.line,
+                   QStringLiteral("o arquivo não tem o item %1 do lote %2.").arg(entry.item).arg(entry.lot));
+            continue;
+        }
+        Item& item = *found;
+        if (item.line) {
+            refuse(entry.line,
+                   QStringLiteral("o item %1 do lote %2 já está na linha %3.")
+                       .arg(entry.item)
+                       .arg(entry.lot)
+                       .arg(item.line));
+            continue;
+        }
+        item.line = entry.line;
+
+        const QString brand = trimBlanks(entry.brand);
+        if (const QString problem = PR::storableTextProblem(QStringLiteral("a marca"), brand); !problem.isEmpty()) {
+            refuse(entry.line, problem);
+            continue;
+        }
+        if (entry.price.empty || !(strToFloat(entry.price.valueText) > 0)) {
+            ++result.withoutPrice;
+            continue;
+        }
+        ProposalRules::Entry typed;
+        typed.brand = brand;
+        typed.unitPrice = strToFloat(entry.price.valueText);
+        typed.quantity = entry.quantity.empty ? panelQuantity(item) : strToFloat(entry.quantity.valueText);
+        if (lotMode && !entry.quantity.empty && typed.quantity != panelQuantity(item)) {
+            refuse(entry.line,
+                   QStringLiteral("na apuração por lote a quantidade proposta é a licitada (%1).")
+                       .arg(formatFloat(QStringLiteral("#,##0.0000"), panelQuantity(item))));
+            continue;
+        }
+        const ProposalRules::Judgement judgement = ProposalRules::judgeEntry(typed, item.requested);
+        if (judgement.verdict == ProposalRules::Judgement::Verdict::Refuse) {
+            refuse(entry.line, judgement.message.text);
+            continue;
+        }
+        result.proposals.append({entry.line, item.recNo, judgement.values});
+    }
+    std::stable_sort(result.problems.begin(), result.problems.end(),
+                     [](const ProposalSheet::Problem& a, const ProposalSheet::Problem& b) { return a.line < b.line; });
+    return result;
+}
+
+void apply(ClientDataSet& processo, const Plan& plan)
+{
+    for (const Proposal& proposal : plan.proposals) {
+        processo.setRecNo(proposal.recNo);
+        ProposalRules::recordProposal(processo, proposal.values);
+    }
+}
+
+QString report(const QList<ProposalSheet::Problem>& problems)
+{
+    QStringList lines;
+    for (const ProposalSheet::Problem& problem : problems) {
+        if (problem.line > 0)
+            lines << QStringLiteral("Linha %1: %2").arg(problem.line).arg(problem.reason);
+        else
+            lines << problem.reason;
+    }
+    return lines.join(u'\n');
+}
+
+} // namespace ProposalImport

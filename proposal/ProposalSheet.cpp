@@ -1,0 +1,197 @@
+#include "proposal/ProposalSheet.h"
+
+#include "data/ClientDataSet.h"
+#include "data/Field.h"
+#include "platform/Trim.h"
+#include "proposal/ProcessRecord.h"
+#include "proposal/SpreadsheetText.h"
+
+#include <QHash>
+
+namespace PR = ProcessRecord;
+
+namespace ProposalSheet {
+
+namespace {
+
+enum Column
+{
+    Lote,
+    Item,
+    CodigoProduto,
+    Produto,
+    Unidade,
+    QuantidadeLicitada,
+    Especificacao,
+    Marca,
+    QuantidadeProposta,
+    ValorUnitario,
+    DescricaoLote,
+    ColumnCount
+};
+
+const QStringList& headerTexts()
+{
+    static const QStringList texts {QStringLiteral("Lote"),
+                                    QStringLiteral("Item"),
+                                    QStringLiteral("Código do produto"),
+                                    QStringLiteral("Produto"),
+                                    QStringLiteral("Unidade"),
+                                    QStringLiteral("Quantidade licitada"),
+                                    QStringLiteral("Especificação"),
+                                    QStringLiteral("Marca"),
+                                    QStringLiteral("Quantidade proposta"),
+                                    QStringLiteral("Valor unitário"),
+                                    QStringLiteral("Descrição do lote")};
+    return texts;
+}
+
+// Header cells compared without case, accents or outer blanks: a spreadsheet may have retyped them.
+QString headerKey(const QString& text)
+{
+    QString key = trimBlanks(text).toLower().normalized(QString::NormalizationForm_D);
+    key.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+    return key;
+}
+
+QString integerText(const Field& field)
+{
+    return field.isNull() ? QString() : QString::number(field.asInteger());
+}
+
+QString numberText(const Field& field)
+{
+    const double value = field.asFloat();
+    return value > 0 ? SheetNumber::format(value) : QString();
+}
+
+bool isBlank(const QStringList& cells)
+{
+    for (const QString& cell : cells) {
+        if (!trimBlanks(cell).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+// Lot and item numbers: whole numbers, possibly written by the spreadsheet as "12" or "0012".
+bool wholeNumber(const QString& cell, qint64& value)
+{
+    const SheetNumber::Parsed number = SheetNumber::parse(cell);
+    if (!number.ok || number.empty || !number.valueText.endsWith(QLatin1String(",0000")))
+        return false;
+    bool ok = false;
+    value = number.valueText.chopped(5).toLongLong(&ok);
+    return ok;
+}
+
+} // namespace
+
+QStringList header()
+{
+    return headerTexts();
+}
+
+QList<QStringList> rows(ClientDataSet& items)
+{
+    QList<QStringList> result {header()};
+    const Field& lote = items.fieldByName(PR::NRO_LOTE);
+    const Field& item = items.fieldByName(PR::NRO_ITEM);
+    const Field& produto = items.fieldByName(PR::COD_PRODUTO);
+    const Field& descricao = items.fieldByName(PR::DES_PRODUTO);
+    const Field& unidade = items.fieldByName(PR::DES_UNIDADEMEDIDA);
+    const Field& licitada = items.fieldByName(PR::QTD_PRODUTO);
+    const Field& especificacao = items.fieldByName(PR::DES_ESPECIFICACAO);
+    const Field& marca = items.fieldByName(PR::DES_MARCA);
+    const Field& proposta = items.fieldByName(PR::QTD_PROPOSTA);
+    const Field& valor = items.fieldByName(PR::VLR_PROPOSTA);
+    const Field& descricaoLote = items.fieldByName(PR::DES_LOTE);
+    for (items.first(); !items.eof(); items.next()) {
+        result.append({integerText(lote), integerText(item), integerText(produto), descricao.asString(),
+                       unidade.asString(), SheetNumber::format(licitada.asFloat()), especificacao.asString(),
+                       marca.asString(), numberText(proposta), numberText(valor), descricaoLote.asString()});
+    }
+    return result;
+}
+
+void read(const QByteArray& bytes, QList<Entry>& entries, QList<Problem>& problems)
+{
+    entries.clear();
+    problems.clear();
+    QList<SpreadsheetText::Row> rows;
+    QString error;
+    if (!SpreadsheetText::read(bytes, rows, &error)) {
+        problems.append({0, error});
+        return;
+    }
+
+    qsizetype first = 0;
+    while (first < rows.size() && isBlank(rows.at(first).cells))
+        ++first;
+    if (first == rows.size()) {
+        problems.append({0, QStringLiteral("A planilha está vazia.")});
+        return;
+    }
+
+    // Where each known column stands in this spreadsheet.
+    QHash<QString, int> known;
+    for (int c = 0; c < ColumnCount; ++c)
+        known.insert(headerKey(headerTexts().at(c)), c);
+    QList<int> position(ColumnCount, -1);
+    const SpreadsheetText::Row& head = rows.at(first);
+    for (qsizetype i = 0; i < head.cells.size(); ++i) {
+        const auto found = known.constFind(headerKey(head.cells.at(i)));
+        if (found != known.constEnd() && position[*found] < 0)
+            position[*found] = int(i);
+    }
+    QStringList missing;
+    for (const int needed : {Lote, Item, ValorUnitario}) {
+        if (position[needed] < 0)
+            missing.append(u'"' + headerTexts().at(needed) + u'"');
+    }
+    if (!missing.isEmpty()) {
+        problems.append({head.line,
+                         QStringLiteral("A primeira linha da planilha deve nomear as colunas; faltam %1.")
+                             .arg(missing.join(QStringLiteral(", ")))});
+        return;
+    }
+
+    const auto cell = [&](const SpreadsheetText::Row& row, int column) {
+        const int at = position[column];
+        return at >= 0 && at < row.cells.size() ? row.cells.at(at) : QString();
+    };
+    for (qsizetype r = first + 1; r < rows.size(); ++r) {
+        const SpreadsheetText::Row& row = rows.at(r);
+        if (isBlank(row.cells))
+            continue;
+        Entry entry;
+        entry.line = row.line;
+        if (!wholeNumber(cell(row, Lote), entry.lot)) {
+            problems.append({row.line, QStringLiteral("o lote \"%1\" não é um número inteiro.").arg(cell(row, Lote))});
+            continue;
+        }
+        if (!wholeNumber(cell(row, Item), entry.item)) {
+            problems.append({row.line, QStringLiteral("o item \"%1\" não é um número inteiro.").arg(cell(row, Item))});
+            continue;
+        }
+        // A brand is one line: tabs and line breaks that a cell may hold become blanks.
+        entry.brand = cell(row, Marca);
+        for (QChar& c : entry.brand) {
+            if (c == u'\t' || c == u'\r' || c == u'\n')
+                c = u' ';
+        }
+        entry.quantity = SheetNumber::parse(cell(row, QuantidadeProposta));
+        entry.price = SheetNumber::parse(cell(row, ValorUnitario));
+        if (!entry.quantity.ok) {
+            problems.append({row.line, QStringLiteral("quantidade proposta: ") + entry.quantity.reason});
+            continue;
+        }
+        if (!entry.price.ok) {
+            problems.append({row.line, QStringLiteral("valor unitário: ") + entry.price.reason});
+            continue;
+        }
+        entries.append(entry);
+    }
+}
+
+} // namespace ProposalSheet
