@@ -7,6 +7,7 @@
 
 #include "data/ClientDataSet.h"
 #include "platform/Application.h"
+#include "platform/OpenFileDialog.h"
 #include "proposal/ProposalImport.h"
 #include "proposal/SpreadsheetFile.h"
 
@@ -30,7 +31,7 @@ QString relatorioLinhas(const QList<ProposalSheet::Problem>& problemas)
 
 QFileDialog* dialogoPlanilha(QWidget* janela, QFileDialog::AcceptMode modo)
 {
-    auto* dialogo = new QFileDialog(janela);
+    auto* dialogo = new OpenFileDialog(janela);
     dialogo->setObjectName(QStringLiteral("OPG_Planilha"));
     dialogo->setOption(QFileDialog::DontUseNativeDialog);
     dialogo->setAcceptMode(modo);
