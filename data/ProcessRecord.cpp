@@ -87,6 +87,22 @@ QString proposalFileName(Purpose purpose, qint64 number, qint64 year, const QStr
     return prefix + padded(number, 6) + u'_' + padded(year, 4) + u'_' + supplier + QStringLiteral(".PRO");
 }
 
+QString checkProcessNumbers(const ClientDataSet& dataSet, Purpose purpose)
+{
+    const QString numberField = QString::fromLatin1(purpose == Purpose::Cotacao ? NRO_COTACAO : NRO_PROCESSO);
+    const qint64 number = dataSet.fieldByName(numberField).asInteger();
+    const qint64 year = dataSet.fieldByName(QString::fromLatin1(ANO_EXERCICIO)).asInteger();
+    if (number < 0)
+        return tr("O número do processo (%1 = %2) é negativo: com ele não se forma o nome do arquivo de propostas.")
+            .arg(numberField)
+            .arg(number);
+    if (year < 0)
+        return tr("O ano do exercício (%1 = %2) é negativo: com ele não se forma o nome do arquivo de propostas.")
+            .arg(QString::fromLatin1(ANO_EXERCICIO))
+            .arg(year);
+    return {};
+}
+
 void defineLotFields(ClientDataSet& lote)
 {
     lote.close();
