@@ -52,7 +52,11 @@ QString writeAndReread(const DataPacket& packet, PacketFormat format)
         for (int c = 0; c < packet.fields().size(); ++c) {
             if (before.column(c).pseudo)
                 continue;
-            if (before.isNull(r, c) != after.isNull(r, c) || packet.xmlText(r, c) != again.xmlText(r, c))
+            // Doubles go through 16 digits in XML: their text must hold, any other value exactly.
+            const FieldType type = packet.fieldType(c);
+            const bool floating = type == FieldType::Float || type == FieldType::Currency || type == FieldType::Single;
+            if (before.isNull(r, c) != after.isNull(r, c) || packet.xmlText(r, c) != again.xmlText(r, c)
+                || (!floating && packet.value(r, c) != again.value(r, c)))
                 return form
                     + QStringLiteral(": record %1, field %2: \"%3\" -> \"%4\"")
                           .arg(r + 1)
