@@ -1,6 +1,6 @@
 #include "data/InputBuffer.h"
 
-#include "data/SystemErrorText.h"
+#include "platform/SystemError.h"
 
 #include <QFileDevice>
 

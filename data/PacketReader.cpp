@@ -2,8 +2,8 @@
 
 #include "data/BinaryPacketReader.h"
 #include "data/InputBuffer.h"
-#include "data/SystemErrorText.h"
 #include "data/XmlPacketReader.h"
+#include "platform/SystemError.h"
 
 #include <QCoreApplication>
 #include <QFile>

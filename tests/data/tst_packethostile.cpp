@@ -2,14 +2,13 @@
 
 #include "data/DataPacket.h"
 #include "data/PacketReader.h"
-#include "data/SystemErrorText.h"
+#include "platform/SystemError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cerrno>
 #include <future>
 
 #ifdef Q_OS_UNIX
@@ -346,20 +345,14 @@ void TestPacketHostile::nameThatIsNoValidText()
 #endif
 }
 
-// The common system errors read in Portuguese, whether the code is known or only the text Qt kept.
+// The common system errors of a file read in Portuguese, though Qt keeps only the system's text of them.
 void TestPacketHostile::systemErrorsInPortuguese()
 {
-    QCOMPARE(systemErrorText(ENOSPC), u"não há espaço livre no disco"_qs);
-    QCOMPARE(systemErrorText(EACCES), u"sem permissão de acesso"_qs);
-    QCOMPARE(systemErrorText(EISDIR), u"é uma pasta"_qs);
-    QCOMPARE(systemErrorText(EROFS), u"o disco é somente leitura"_qs);
-    QCOMPARE(systemErrorText(ENOENT), u"arquivo ou pasta não encontrado"_qs);
-
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QFile missingFolder(folder.filePath(QStringLiteral("nada/arquivo.PRO")));
     QVERIFY(!missingFolder.open(QIODevice::WriteOnly));
-    QCOMPARE(systemErrorText(missingFolder), u"arquivo ou pasta não encontrado"_qs);
+    QCOMPARE(systemErrorText(missingFolder), u"o arquivo ou a pasta não existe"_qs);
 
     QFile isFolder(folder.path());
     QVERIFY(!isFolder.open(QIODevice::WriteOnly));
