@@ -47,6 +47,29 @@ bool paramTypeKnown(const PacketParam& param)
     return false;
 }
 
+// Whole 16-bit units, each surrogate in a pair: a text that any form can hold and read back.
+bool isUtf16(QByteArrayView bytes)
+{
+    if (bytes.size() % 2 != 0)
+        return false;
+    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+    const qsizetype units = bytes.size() / 2;
+    for (qsizetype i = 0; i < units; ++i) {
+        const char16_t unit = char16_t(p[2 * i] | (p[2 * i + 1] << 8));
+        if (unit >= 0xDC00 && unit <= 0xDFFF)
+            return false;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (i + 1 >= units)
+                return false;
+            const char16_t low = char16_t(p[2 * i + 2] | (p[2 * i + 3] << 8));
+            if (low < 0xDC00 || low > 0xDFFF)
+                return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 BinaryPacketReader::BinaryPacketReader(InputBuffer& input, const QString& name)
@@ -214,6 +237,7 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
         int size;
         int slot;
         bool decimal = false; // BCD: the bytes must hold a number, or no text could show or save it
+        bool wide = false; // UTF-16 text: whole units, every surrogate in a pair, or XML could not hold it
     };
     std::vector<Kind> kinds;
     kinds.reserve(size_t(columns));
@@ -232,6 +256,7 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
             kinds.push_back({1, f.size, column.slotOffset});
         const FieldType type = packet.fieldType(c);
         kinds.back().decimal = type == FieldType::Bcd || type == FieldType::FmtBcd;
+        kinds.back().wide = type == FieldType::WideString || type == FieldType::WideMemo;
     }
     auto notDecimal = [&](int c, quint32 r, qint64 offset) {
         return fail(offset,
@@ -292,6 +317,11 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
                 return truncated(tr("o campo \"%1\" do registro %2").arg(text(fields[c].name)).arg(r + 1));
             if (k.decimal && PacketValue::bcdToText(QByteArrayView(m_in.pos() + prefix, length)).isEmpty())
                 return notDecimal(c, r, m_in.offset());
+            if (k.wide && !isUtf16(QByteArrayView(m_in.pos() + prefix, length)))
+                return fail(m_in.offset(),
+                            tr("o valor do campo \"%1\" no registro %2 não é um texto UTF-16 válido.")
+                                .arg(text(fields[c].name))
+                                .arg(r + 1));
             if (!store.storeBytes(rowIndex, c, m_in.pos() + prefix, quint32(length)))
                 return fail(m_in.offset(), tr("o pacote é grande demais para a memória do programa."));
             m_in.advance(prefix + length);

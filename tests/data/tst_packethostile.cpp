@@ -222,6 +222,21 @@ void TestPacketHostile::refusedInput_data()
     QTest::newRow("a row more than the header counts")
         << PacketBytes().header(1, 1).field("N", 4, 1).u16(0).u8(0).u8(0).u32(5).u8(0).u8(0).u32(6).bytes()
         << "há bytes depois do último registro do pacote.";
+    const auto wide = [](const QByteArray& value) {
+        return PacketBytes()
+            .header(1, 1)
+            .field("W", 2, 0x4A)
+            .u16(0)
+            .u8(0)
+            .u8(0)
+            .u16(int(value.size()))
+            .text(value)
+            .bytes();
+    };
+    QTest::newRow("UTF-16 text with a lone surrogate")
+        << wide(QByteArray::fromHex("4a006f0072d96f00")) << "não é um texto UTF-16 válido.";
+    QTest::newRow("UTF-16 text of an odd byte count")
+        << wide(QByteArray::fromHex("4a006f0041")) << "não é um texto UTF-16 válido.";
     QTest::newRow("XML: two fields under one attrname") << xmlHead.left(xmlHead.indexOf("</FIELDS>"))
             + "<FIELD fieldname=\"T 2\" attrname=\"T\" fieldtype=\"i4\"/>" + xmlHead.mid(xmlHead.indexOf("</FIELDS>"))
             + xmlTail << "dois campos têm o mesmo attrname \"T\".";
