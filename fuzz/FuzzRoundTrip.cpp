@@ -36,6 +36,9 @@ QString writeAndReread(const DataPacket& packet, PacketFormat format)
     // The same values: every param's text (or, for one the XML form keeps as bytes, its bytes), and every record's
     // values as the XML form gives them.
     for (const PacketParam& param : packet.params()) {
+        // The change log's row numbers follow the rows the writer stores; the records are compared below.
+        if (param.name == "CHANGE_LOG")
+            continue;
         const auto same = [&param](const PacketParam& other) {
             const auto bytes
                 = [](const PacketParam& p) { return (p.type & PacketType::Varying) ? p.data.mid(p.size) : p.data; };
