@@ -31,11 +31,12 @@ QByteArray attrNameOf(const QByteArray& name)
 // Each field's attribute name, unique in the packet: ROW attributes name their field by it. Two fields whose names
 // give one attribute name (the same name twice, "A B" and "A_B", like-named subfields of two ADT fields) would
 // otherwise write one attribute twice, or put a value under the other field; the later ones get a numbered
-// attribute name, and their name goes in fieldname.
+// attribute name, and their name goes in fieldname. So does a field named RowState.
 QList<QByteArray> uniqueAttrNames(const QList<PacketField>& fields)
 {
     QList<QByteArray> names;
-    QSet<QByteArray> used;
+    // A ROW's RowState attribute holds the row's state: a field of that name takes another attribute name too.
+    QSet<QByteArray> used {QByteArrayLiteral("RowState")};
     for (const PacketField& f : fields) {
         const QByteArray base = attrNameOf(f.name);
         QByteArray name = base;
