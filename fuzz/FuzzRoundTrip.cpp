@@ -53,7 +53,10 @@ QString writeAndReread(const DataPacket& packet, PacketFormat format)
     const RecordStore& after = again.records();
     for (int r = 0; r < before.rowCount(); ++r) {
         for (int c = 0; c < packet.fields().size(); ++c) {
-            if (before.column(c).pseudo)
+            // "Not changed" (a change-log row's value that stands for the version it replaces) has no XML form:
+            // the writer puts that value itself.
+            if (before.column(c).pseudo
+                || (format == PacketFormat::Xml && before.status(r, c) == RecordStore::Status::Blank))
                 continue;
             // Doubles go through 16 digits in XML: their text must hold, any other value exactly.
             const FieldType type = packet.fieldType(c);
