@@ -254,13 +254,6 @@ bool XmlPacketWriter::write(const DataPacket& packet)
     const QList<PacketField>& fields = packet.fields();
     m_codePage = packet.codePage();
 
-    // A field named RowState takes the attribute that would hold the rows' states: such a packet goes as its
-    // current view, which reads back to the same records.
-    if (std::any_of(fields.cbegin(), fields.cend(),
-                    [](const PacketField& f) { return attrNameOf(f.name) == "RowState"; })
-        && std::any_of(packet.rowStates().cbegin(), packet.rowStates().cend(), [](quint8 s) { return s != 0; }))
-        return write(packet.merged());
-
     // Unicode texts decide the document's encoding: raw code page bytes unless one would lose a character.
     for (int c = 0; c < fields.size() && !m_utf8; ++c) {
         const FieldType type = fields[c].fieldType();
