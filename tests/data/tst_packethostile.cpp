@@ -38,7 +38,14 @@ private slots:
     void systemErrorsInPortuguese();
 };
 
-#ifdef __SANITIZE_ADDRESS__
+#if defined(__SANITIZE_ADDRESS__)
+#define HOSTILE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HOSTILE_ASAN 1
+#endif
+#endif
+#ifdef HOSTILE_ASAN
 // Memory freed is held back for a while to catch its use; held back by the hundred megabytes, it would hide what the
 // reader itself keeps.
 extern "C" const char* __asan_default_options()
