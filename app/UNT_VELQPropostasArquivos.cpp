@@ -212,6 +212,13 @@ void TFRM_VELQPropostas::AbreArquivo(const QString& arquivo, bool processo)
         // The packet as read goes to CDS_Processo: the file is read once, and what was judged is what opens.
         lido = exame.packet();
         abertura = leCabecalho(exame, licitacao);
+        const QString numeros = exame.isEmpty() ? QString() : PR::checkProcessNumbers(exame, finalidade);
+        if (!numeros.isEmpty()) {
+            ExibeMensagem(
+                QStringLiteral("O arquivo %1 não pode ser aberto.\n%2").arg(QFileInfo(arquivo).fileName(), numeros),
+                false, QStringLiteral("ERR"));
+            return;
+        }
         if (!processo && !fornecedorDoArquivo(exame, arquivo, abertura.fornecedor))
             return;
         ClientDataSet lotes;

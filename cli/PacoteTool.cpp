@@ -12,6 +12,9 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <new>
+#include <stdexcept>
+
 PacoteTool::PacoteTool()
 {
     m_commands.push_back(std::make_unique<InfoCommand>());
@@ -97,5 +100,18 @@ int PacoteTool::run(const QStringList& arguments, QTextStream& out, QTextStream&
         err << "velq-pacote: comando desconhecido: " << first << '\n' << "Veja \"velq-pacote --help\".\n";
         return finish(ExitStatus::Unusable);
     }
-    return command->execute(arguments.mid(1), out, err);
+    return runGuarded([&] { return command->execute(arguments.mid(1), out, err); }, err);
+}
+
+int PacoteTool::runGuarded(const std::function<int()>& body, QTextStream& err)
+{
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    err << "velq-pacote: não há memória suficiente para concluir a operação; o arquivo é grande demais ou está "
+           "danificado.\n";
+    err.flush();
+    return ExitStatus::Unusable;
 }

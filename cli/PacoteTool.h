@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,9 @@ public:
 
     // arguments without the program name; returns the exit status.
     int run(const QStringList& arguments, QTextStream& out, QTextStream& err);
+    // Runs a command's body at the tool's edge: memory that runs out (a file far larger than any real one) ends it
+    // with a Portuguese message on err and exit status 2, never with an abort.
+    static int runGuarded(const std::function<int()>& body, QTextStream& err);
     // Whether these arguments run a command that draws text (and so needs a QGuiApplication).
     static bool needsGui(const QStringList& arguments);
 

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -25,6 +26,48 @@ T load(const char* p)
     T v;
     std::memcpy(&v, p, sizeof(T));
     return v;
+}
+
+bool isWholeNumberSize(quint16 size)
+{
+    return size == 1 || size == 2 || size == 4 || size == 8;
+}
+
+bool paramTypeKnown(const PacketParam& param)
+{
+    const quint16 code = param.type & PacketType::CodeMask;
+    const quint16 form = param.type & ~(PacketType::CodeMask | PacketType::Roundtrip);
+    const bool integer = code == PacketType::Int || code == PacketType::UInt;
+    if (form == PacketType::Array)
+        return integer && isWholeNumberSize(param.size);
+    if (form == PacketType::Varying)
+        return code == PacketType::AnsiString || code == PacketType::Bytes;
+    if (form == 0)
+        return (integer || code == PacketType::Bool) && isWholeNumberSize(param.size);
+    return false;
+}
+
+// Whole 16-bit units, each surrogate in a pair: a text that any form can hold and read back.
+bool isUtf16(QByteArrayView bytes)
+{
+    if (bytes.size() % 2 != 0)
+        return false;
+    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+    const qsizetype units = bytes.size() / 2;
+    for (qsizetype i = 0; i < units; ++i) {
+        const char16_t unit = char16_t(p[2 * i] | (p[2 * i + 1] << 8));
+        if (unit >= 0xDC00 && unit <= 0xDFFF)
+            return false;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (i + 1 >= units)
+                return false;
+            const char16_t low = char16_t(p[2 * i + 2] | (p[2 * i + 3] << 8));
+            if (low < 0xDC00 || low > 0xDFFF)
+                return false;
+            ++i;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -101,6 +144,14 @@ bool BinaryPacketReader::readParam(PacketParam& param, const QString& owner)
         return truncated(tr("o parâmetro \"%1\"").arg(paramName));
     param.data = QByteArray(m_in.pos(), length);
     m_in.advance(length);
+    // Only the kinds of param that the XML form carries and reads back as the same value: integers of 1, 2, 4 or
+    // 8 bytes (alone or in an array), booleans, texts and bytes. Any other would be saved as XML holding another value.
+    if (!paramTypeKnown(param))
+        return fail(dataOffset - 4,
+                    tr("o parâmetro \"%1\" tem um tipo que este programa não lê (tipo 0x%2, tamanho %3).")
+                        .arg(paramName)
+                        .arg(param.type, 4, 16, QLatin1Char('0'))
+                        .arg(param.size));
     return true;
 }
 
@@ -150,6 +201,13 @@ bool BinaryPacketReader::readFields(quint16 columnCount, QList<PacketField>& fie
                 open.removeLast();
         }
         if (field.isPseudo()) {
+            // Only a composite (ADT) field groups the fields after it; any other type with that flag has no form in
+            // XML, where a field holding subfields is an ADT.
+            if (field.code() != PacketType::Adt)
+                return fail(start,
+                            tr("o campo \"%1\" tem a marca de campo composto sem ser do tipo composto (tipo 0x%2).")
+                                .arg(fieldName)
+                                .arg(field.type, 4, 16, QLatin1Char('0')));
             if (field.size == 0 || c + field.size >= columnCount)
                 return fail(start,
                             tr("o campo \"%1\" anuncia %2 subcampos, mas o pacote não tem tantos campos depois dele.")
@@ -178,6 +236,8 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
         int kind;
         int size;
         int slot;
+        bool decimal = false; // BCD: the bytes must hold a number, or no text could show or save it
+        bool wide = false; // UTF-16 text: whole units, every surrogate in a pair, or XML could not hold it
     };
     std::vector<Kind> kinds;
     kinds.reserve(size_t(columns));
@@ -194,7 +254,16 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
             kinds.push_back({4, f.size, column.slotOffset});
         else
             kinds.push_back({1, f.size, column.slotOffset});
+        const FieldType type = packet.fieldType(c);
+        kinds.back().decimal = type == FieldType::Bcd || type == FieldType::FmtBcd;
+        kinds.back().wide = type == FieldType::WideString || type == FieldType::WideMemo;
     }
+    auto notDecimal = [&](int c, quint32 r, qint64 offset) {
+        return fail(offset,
+                    tr("o valor do campo \"%1\" no registro %2 não é um número decimal válido.")
+                        .arg(text(fields[c].name))
+                        .arg(r + 1));
+    };
 
     rowStates.resize(rowCount);
     for (quint32 r = 0; r < rowCount; ++r) {
@@ -213,6 +282,8 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
             if (k.kind == 1 || k.kind == 4) {
                 if (!m_in.ensure(k.size))
                     return truncated(tr("o campo \"%1\" do registro %2").arg(text(fields[c].name)).arg(r + 1));
+                if (k.decimal && PacketValue::bcdToText(QByteArrayView(m_in.pos(), k.size)).isEmpty())
+                    return notDecimal(c, r, m_in.offset());
                 std::memcpy(row + k.slot, m_in.pos(), size_t(k.size));
                 // A date-time that is no instant of the calendar (NaN, infinite, past any year) has no text to
                 // show or to write in XML: refused here rather than shown or saved as another value.
@@ -244,6 +315,13 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
             }
             if (!m_in.ensure(prefix + length))
                 return truncated(tr("o campo \"%1\" do registro %2").arg(text(fields[c].name)).arg(r + 1));
+            if (k.decimal && PacketValue::bcdToText(QByteArrayView(m_in.pos() + prefix, length)).isEmpty())
+                return notDecimal(c, r, m_in.offset());
+            if (k.wide && !isUtf16(QByteArrayView(m_in.pos() + prefix, length)))
+                return fail(m_in.offset(),
+                            tr("o valor do campo \"%1\" no registro %2 não é um texto UTF-16 válido.")
+                                .arg(text(fields[c].name))
+                                .arg(r + 1));
             if (!store.storeBytes(rowIndex, c, m_in.pos() + prefix, quint32(length)))
                 return fail(m_in.offset(), tr("o pacote é grande demais para a memória do programa."));
             m_in.advance(prefix + length);
@@ -310,11 +388,19 @@ bool BinaryPacketReader::read(DataPacket& packet)
     const qint64 minRow = 1 + store.bitmapBytes();
     if (qint64(rowCount) * minRow > m_in.remaining())
         return fail(14, tr("o cabeçalho anuncia %1 registros, mais do que cabem no arquivo.").arg(rowCount));
+    if (rowCount > quint32(INT_MAX))
+        return fail(14, tr("o cabeçalho anuncia %1 registros, mais do que o programa comporta.").arg(rowCount));
     store.reserve(rowCount, m_in.remaining());
 
     std::vector<quint8> rowStates;
     if (!readRows(packet, rowCount, rowStates))
         return false;
+    // The packet ends with its last row, as every engine file does: more bytes mean a damaged or foreign file (or a
+    // row count that is wrong), and would be lost without a word by a re-save.
+    if (!m_in.atEnd())
+        return fail(m_in.offset(), tr("há bytes depois do último registro do pacote."));
+    if (!m_in.deviceError().isEmpty())
+        return fail(m_in.offset(), tr("erro de leitura (%1).").arg(m_in.deviceError()));
     m_hadChangeLog = packet.param("CHANGE_LOG") != nullptr;
     QString error;
     if (!resolveChangeLog(packet, rowStates, error))

@@ -1,8 +1,14 @@
 #include "data/InputBuffer.h"
 
+#include "platform/SystemError.h"
+
+#include <QFileDevice>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace {
 constexpr qsizetype chunkSize = 1 << 20;
@@ -38,7 +44,11 @@ bool InputBuffer::atEnd()
 
 QString InputBuffer::deviceError() const
 {
-    return m_readError ? m_device->errorString() : QString();
+    if (!m_readError)
+        return {};
+    if (const auto* file = qobject_cast<const QFileDevice*>(m_device))
+        return systemErrorText(*file);
+    return m_device->errorString();
 }
 
 bool InputBuffer::refill(qsizetype n)
@@ -50,27 +60,37 @@ bool InputBuffer::refill(qsizetype n)
     return true;
 }
 
+void InputBuffer::Free::operator()(char* p) const
+{
+    std::free(p);
+}
+
 bool InputBuffer::readMore()
 {
     if (m_deviceEnd || !m_device)
         return false;
     const qsizetype kept = m_end - m_pos;
-    const qsizetype keptOffset = m_pos - m_begin;
-    m_base += keptOffset;
-    // Grow to hold what is kept plus a chunk; a single value longer than a chunk makes the window grow with it.
+    m_base += m_pos - m_begin;
+    if (kept > 0 && m_pos != m_buffer.get())
+        std::memmove(m_buffer.get(), m_pos, size_t(kept));
+    // Room for what is kept plus a chunk; a single value longer than a chunk makes the window grow with it, doubling,
+    // but never past what the rest of the input can fill.
     const size_t wanted = size_t(kept + chunkSize);
-    if (m_buffer.size() < wanted) {
-        std::vector<char> bigger(std::max(wanted, m_buffer.size() * 2));
-        if (kept > 0)
-            std::memcpy(bigger.data(), m_pos, size_t(kept));
-        m_buffer.swap(bigger);
-    } else if (kept > 0 && m_pos != m_buffer.data()) {
-        std::memmove(m_buffer.data(), m_pos, size_t(kept));
+    if (m_capacity < wanted) {
+        size_t grown = std::max(wanted, m_capacity * 2);
+        if (m_totalSize >= 0)
+            grown = std::max(wanted, std::min(grown, size_t(m_totalSize - m_base) + size_t(chunkSize)));
+        char* bigger = static_cast<char*>(std::realloc(m_buffer.get(), grown));
+        if (!bigger)
+            throw std::bad_alloc();
+        (void)m_buffer.release();
+        m_buffer.reset(bigger);
+        m_capacity = grown;
     }
-    m_begin = m_buffer.data();
+    m_begin = m_buffer.get();
     m_pos = m_begin;
     m_end = m_begin + kept;
-    const qint64 got = m_device->read(m_buffer.data() + kept, qint64(m_buffer.size()) - kept);
+    const qint64 got = m_device->read(m_buffer.get() + kept, qint64(m_capacity) - kept);
     if (got <= 0) {
         m_readError = got < 0;
         m_deviceEnd = true;

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QIODevice>
 
-#include <vector>
+#include <memory>
 
 // A forward-only window on the packet bytes, refilled from a device in chunks so that a large file
 // never sits in memory whole. ensure(n) makes n bytes readable at pos().
@@ -30,7 +30,14 @@ private:
     bool refill(qsizetype n);
 
     QIODevice* m_device = nullptr;
-    std::vector<char> m_buffer;
+    // Grown by realloc, which moves a large block by remapping its pages: a window that must hold one huge tag
+    // costs about its own size, not twice, and no time clearing bytes about to be read over.
+    struct Free
+    {
+        void operator()(char* p) const;
+    };
+    std::unique_ptr<char, Free> m_buffer;
+    size_t m_capacity = 0;
     const char* m_begin = nullptr;
     const char* m_pos = nullptr;
     const char* m_end = nullptr;

@@ -3,6 +3,7 @@
 #include "data/BinaryPacketReader.h"
 #include "data/InputBuffer.h"
 #include "data/XmlPacketReader.h"
+#include "platform/SystemError.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -48,16 +49,30 @@ bool PacketReader::read(const QString& fileName, DataPacket& packet)
     QFile file(fileName);
     const QFileInfo info(fileName);
     if (!info.exists()) {
-        m_errorString = tr("Arquivo \"%1\": o arquivo não existe.").arg(fileName);
+        // A name whose bytes are no valid text reaches us with replacement characters, and names no file: saying
+        // that it does not exist would send the user looking for a file that is there.
+        if (fileName.contains(QChar::ReplacementCharacter))
+            m_errorString = tr("Arquivo \"%1\": o nome do arquivo tem bytes que não formam um texto válido "
+                               "(UTF-8), e o programa não consegue abri-lo por esse nome. Renomeie o arquivo.")
+                                .arg(fileName);
+        else
+            m_errorString = tr("Arquivo \"%1\": o arquivo não existe.").arg(fileName);
         return false;
     }
     if (info.isDir()) {
         m_errorString = tr("Arquivo \"%1\": é uma pasta, não um arquivo.").arg(fileName);
         return false;
     }
+    // A pipe, a device or a socket is refused before it is opened: opening a pipe nobody writes to waits forever,
+    // and a device may never end.
+    if (!info.isFile()) {
+        m_errorString
+            = tr("Arquivo \"%1\": não é um arquivo comum (é um dispositivo, um canal ou um soquete).").arg(fileName);
+        return false;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         m_errorString = tr("Arquivo \"%1\": não foi possível abrir o arquivo para leitura (%2).")
-                            .arg(fileName, file.errorString());
+                            .arg(fileName, systemErrorText(file));
         return false;
     }
     return read(&file, packet, fileName);

@@ -150,7 +150,10 @@ QString bcdToText(QByteArrayView bytes, int decimals)
     if (integer.isEmpty())
         integer = QStringLiteral("0");
     if (decimals >= 0) {
-        fraction = fraction.left(decimals);
+        // DECIMALS fraction digits, as the engine writes them; a value stored with more keeps the ones that count,
+        // rather than reading back as another number.
+        while (fraction.size() > decimals && fraction.endsWith(u'0'))
+            fraction.chop(1);
         while (fraction.size() < decimals)
             fraction += u'0';
     } else {

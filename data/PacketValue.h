@@ -37,7 +37,7 @@ QByteArray engineFloatText(double value);
 
 // BCD values: U8 precision, U8 sign (0x80) | scale, then the digits packed two to a byte, high nibble first.
 // Empty text when the bytes do not hold such a value.
-QString bcdToText(QByteArrayView bytes, int decimals = -1); // decimals >= 0 pads or cuts the fraction
+QString bcdToText(QByteArrayView bytes, int decimals = -1); // decimals >= 0 pads the fraction, never cuts a digit
 // size is the field's byte size; false when the text is no decimal number or does not fit.
 [[nodiscard]] bool bcdFromText(QByteArrayView text, int size, QByteArray& out);
 

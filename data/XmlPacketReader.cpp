@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <array>
 #include <charconv>
@@ -170,6 +171,180 @@ void putLe(uchar* out, T value, int size)
     std::memcpy(out, &value, size_t(size));
 }
 
+// The text of a document in a declared encoding other than UTF-8, as UTF-8, read from the bytes after those the
+// reader has looked at. UTF-16 is decoded here, strictly: a lone surrogate or an odd byte at the end is an error,
+// never a "?" or a character lost. Other encodings go through Qt's decoders. After an error the device reports the
+// end of its input, and problem() says what was wrong.
+class Utf8Recoder : public QIODevice
+{
+public:
+    Utf8Recoder(InputBuffer& source, const QByteArray& encoding)
+        : m_source(source)
+        , m_encoding(encoding)
+    {
+        if (encoding.compare("UTF-16LE", Qt::CaseInsensitive) == 0)
+            m_utf16 = Utf16::Little;
+        else if (encoding.compare("UTF-16BE", Qt::CaseInsensitive) == 0)
+            m_utf16 = Utf16::Big;
+        else
+            m_decoder = QStringDecoder(encoding.constData());
+        open(QIODevice::ReadOnly);
+    }
+
+    bool isValid() const { return m_utf16 != Utf16::No || m_decoder.isValid(); }
+    bool isSequential() const override { return true; }
+    QString problem() const { return m_problem; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        while (m_pending.size() - m_pendingPos < maxSize && !m_done) {
+            if (!m_source.ensure(1)) {
+                finish();
+                break;
+            }
+            const qsizetype n = std::min<qsizetype>(m_source.end() - m_source.pos(), 256 << 10);
+            const QByteArrayView chunk(m_source.pos(), n);
+            if (m_pendingPos > 0) {
+                m_pending.remove(0, m_pendingPos);
+                m_pendingPos = 0;
+            }
+            if (m_utf16 != Utf16::No)
+                decodeUtf16(chunk);
+            else
+                decodeOther(chunk);
+            m_source.advance(n);
+        }
+        if (!m_problem.isEmpty())
+            return -1;
+        const qint64 n = std::min<qint64>(maxSize, m_pending.size() - m_pendingPos);
+        std::memcpy(data, m_pending.constData() + m_pendingPos, size_t(n));
+        m_pendingPos += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    enum class Utf16
+    {
+        No,
+        Little,
+        Big
+    };
+
+    void failWith(const QString& problem)
+    {
+        if (m_problem.isEmpty())
+            m_problem = problem;
+        m_done = true;
+    }
+
+    void append(char32_t cp)
+    {
+        if (cp == 0xFEFF && m_first) { // the byte order mark is no part of the text
+            m_first = false;
+            return;
+        }
+        m_first = false;
+        if (cp < 0x80) {
+            m_pending += char(cp);
+        } else if (cp < 0x800) {
+            m_pending += char(0xC0 | (cp >> 6));
+            m_pending += char(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            m_pending += char(0xE0 | (cp >> 12));
+            m_pending += char(0x80 | ((cp >> 6) & 0x3F));
+            m_pending += char(0x80 | (cp & 0x3F));
+        } else {
+            m_pending += char(0xF0 | (cp >> 18));
+            m_pending += char(0x80 | ((cp >> 12) & 0x3F));
+            m_pending += char(0x80 | ((cp >> 6) & 0x3F));
+            m_pending += char(0x80 | (cp & 0x3F));
+        }
+    }
+
+    void decodeUtf16(QByteArrayView chunk)
+    {
+        for (const char byte : chunk) {
+            if (!m_haveByte) {
+                m_byte = uchar(byte);
+                m_haveByte = true;
+                continue;
+            }
+            m_haveByte = false;
+            const char16_t unit = m_utf16 == Utf16::Little ? char16_t(m_byte | (uchar(byte) << 8))
+                                                           : char16_t((m_byte << 8) | uchar(byte));
+            if (m_highSurrogate != 0) {
+                if (unit < 0xDC00 || unit > 0xDFFF)
+                    return failWith(loneSurrogate());
+                append(QChar::surrogateToUcs4(m_highSurrogate, unit));
+                m_highSurrogate = 0;
+            } else if (unit >= 0xD800 && unit <= 0xDBFF) {
+                m_highSurrogate = unit;
+            } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                return failWith(loneSurrogate());
+            } else {
+                append(unit);
+            }
+        }
+    }
+
+    void decodeOther(QByteArrayView chunk)
+    {
+        QString text = m_decoder.decode(chunk);
+        if (m_decoder.hasError())
+            return failWith(notInEncoding());
+        if (m_first && !text.isEmpty()) {
+            m_first = false;
+            if (text.front() == QChar(0xFEFF)) // a byte order mark the decoder kept is no part of the text
+                text.remove(0, 1);
+        }
+        // Stateful: a surrogate pair cut between two chunks is kept whole; a lone one is an error.
+        const QByteArray bytes = m_encoder.encode(text);
+        if (m_encoder.hasError())
+            return failWith(notInEncoding());
+        m_pending += bytes;
+    }
+
+    void finish()
+    {
+        if (m_utf16 != Utf16::No) {
+            if (m_haveByte)
+                return failWith(QCoreApplication::translate(
+                    "PacketReader", "o texto em UTF-16 termina com um byte solto, sem o seu par."));
+            if (m_highSurrogate != 0)
+                return failWith(loneSurrogate());
+        }
+        m_done = true;
+    }
+
+    QString loneSurrogate() const
+    {
+        return QCoreApplication::translate("PacketReader",
+                                           "o texto em UTF-16 tem um substituto (surrogate) isolado, que não forma "
+                                           "nenhum caractere.");
+    }
+    QString notInEncoding() const
+    {
+        return QCoreApplication::translate("PacketReader", "o texto não está na codificação \"%1\" declarada.")
+            .arg(QString::fromLatin1(m_encoding));
+    }
+
+    InputBuffer& m_source;
+    QByteArray m_encoding;
+    Utf16 m_utf16 = Utf16::No;
+    QStringDecoder m_decoder;
+    QStringEncoder m_encoder {QStringEncoder::Utf8};
+    QByteArray m_pending;
+    qsizetype m_pendingPos = 0;
+    uchar m_byte = 0;
+    bool m_haveByte = false;
+    char16_t m_highSurrogate = 0;
+    bool m_first = true;
+    bool m_done = false;
+    QString m_problem;
+};
+
 } // namespace
 
 XmlPacketReader::XmlPacketReader(InputBuffer& input, const QString& name)
@@ -180,7 +355,12 @@ XmlPacketReader::XmlPacketReader(InputBuffer& input, const QString& name)
 
 bool XmlPacketReader::fail(const QString& message, int line)
 {
-    m_error = tr("Arquivo \"%1\", linha %2: %3").arg(m_name).arg(line < 0 ? m_line : line).arg(message);
+    // Text that does not hold the declared encoding ends the input early: that, not what follows from it, is told.
+    const QString decoding = decodingProblem();
+    m_error = tr("Arquivo \"%1\", linha %2: %3")
+                  .arg(m_name)
+                  .arg(decoding.isEmpty() && line >= 0 ? line : m_line)
+                  .arg(decoding.isEmpty() ? message : decoding);
     return false;
 }
 
@@ -240,53 +420,53 @@ bool XmlPacketReader::prepareEncoding(InputBuffer*& input)
     if (from.isEmpty())
         return true;
 
-    // Another declared encoding: convert the whole document to UTF-8 once (bounded by the input's size).
-    QStringDecoder decoder(from.constData());
-    if (!decoder.isValid())
+    // Another declared encoding: its text is turned into UTF-8 as the tokenizer reads on, so that memory stays
+    // that of a window on the document, whatever its size.
+    auto recoder = std::make_unique<Utf8Recoder>(*m_in, from);
+    if (!recoder->isValid())
         return fail(tr("a codificação \"%1\" declarada no XML é desconhecida.").arg(QString::fromLatin1(from)), 1);
-    QString text;
-    while (m_in->ensure(1)) {
-        text += decoder.decode(QByteArrayView(m_in->pos(), m_in->end() - m_in->pos()));
-        m_in->advance(m_in->end() - m_in->pos());
-    }
-    if (decoder.hasError())
-        return fail(tr("o texto não está na codificação \"%1\" declarada.").arg(QString::fromLatin1(from)), 1);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    m_convertedBytes = text.toUtf8();
-    text.clear();
-    m_converted = std::make_unique<InputBuffer>(m_convertedBytes);
+    m_recoder = std::move(recoder);
+    m_converted = std::make_unique<InputBuffer>(m_recoder.get());
     input = m_converted.get();
     m_utf8 = true;
     return true;
 }
 
+QString XmlPacketReader::decodingProblem() const
+{
+    return m_recoder ? static_cast<const Utf8Recoder*>(m_recoder.get())->problem() : QString();
+}
+
 bool XmlPacketReader::skipMarkup()
 {
-    // At "<?" or "<!--": skip to the closing "?>" / "-->".
+    // At "<?" or "<!--": skip to the closing "?>" / "-->", letting go of the bytes as they are passed, so that a
+    // comment never closed costs one pass over the input and no memory. "--" inside a comment is not XML: a comment
+    // left open is refused there, as soon as the document's next comment or "--" shows up.
     const bool comment = m_in->ensure(4) && std::memcmp(m_in->pos(), "<!--", 4) == 0;
     const char* terminator = comment ? "-->" : "?>";
     const qsizetype termLength = comment ? 3 : 2;
-    qsizetype i = comment ? 4 : 2;
+    const int line = m_line;
+    const QString unterminated = comment ? tr("comentário sem fim.") : tr("instrução de processamento sem fim.");
+    consume(comment ? 4 : 2);
     for (;;) {
-        if (!m_in->ensure(i + termLength))
-            return fail(comment ? tr("comentário sem fim.") : tr("instrução de processamento sem fim."));
+        if (!m_in->ensure(termLength))
+            return fail(unterminated, line);
         const char* p = m_in->pos();
-        const char* found = static_cast<const char*>(std::memchr(p + i, terminator[0], size_t(m_in->end() - p - i)));
+        const char* found = static_cast<const char*>(std::memchr(p, terminator[0], size_t(m_in->end() - p)));
         if (!found) {
-            i = m_in->end() - p;
-            if (!m_in->readMore())
-                return fail(comment ? tr("comentário sem fim.") : tr("instrução de processamento sem fim."));
+            consume(m_in->end() - p);
             continue;
         }
-        i = found - p;
-        if (!m_in->ensure(i + termLength))
-            return fail(comment ? tr("comentário sem fim.") : tr("instrução de processamento sem fim."));
-        if (std::memcmp(m_in->pos() + i, terminator, size_t(termLength)) == 0) {
-            consume(i + termLength);
+        consume(found - p);
+        if (!m_in->ensure(termLength))
+            return fail(unterminated, line);
+        if (std::memcmp(m_in->pos(), terminator, size_t(termLength)) == 0) {
+            consume(termLength);
             return true;
         }
-        ++i;
+        if (comment && m_in->pos()[1] == '-')
+            return fail(tr("\"--\" dentro de um comentário (ou um comentário sem fim)."));
+        consume(1);
     }
 }
 
@@ -349,6 +529,11 @@ bool XmlPacketReader::nextTag(Tag& tag)
             const char c = p[i];
             if (quote) {
                 const char* close = static_cast<const char*>(std::memchr(p + i, quote, size_t(available - i)));
+                // "<" cannot stand in an attribute value: met before the closing quote, it tells at once of a quote
+                // left open, rather than after reading the rest of the document into this one tag.
+                const char* const scanEnd = close ? close : p + available;
+                if (std::memchr(p + i, '<', size_t(scanEnd - (p + i))))
+                    return fail(tr("\"<\" sem escape num valor de atributo (aspas sem fechamento?)."), tag.line);
                 if (!close) {
                     i = available;
                     break;
@@ -1149,6 +1334,9 @@ bool XmlPacketReader::read(DataPacket& packet)
             if (!convertParam(p))
                 return false;
         }
+        // ROW attributes name their field by attrname: two fields under one would leave a value's field a guess.
+        if (m_columnByAttr.contains(pending.attrName))
+            return fail(tr("dois campos têm o mesmo attrname \"%1\".").arg(shown(pending.attrName)));
         m_columnByAttr.insert(pending.attrName, c);
         fields.append(pending.field);
     }
@@ -1184,6 +1372,10 @@ bool XmlPacketReader::read(DataPacket& packet)
         return false;
     if (tag.kind != Tag::Eof)
         return fail(tr("conteúdo depois de </DATAPACKET>."), tag.line);
+    if (!decodingProblem().isEmpty())
+        return fail(QString());
+    if (const QString error = m_in->deviceError(); !error.isEmpty())
+        return fail(tr("erro de leitura (%1).").arg(error));
 
     m_hadChangeLog = packet.param("CHANGE_LOG") != nullptr;
     QString error;

@@ -5,9 +5,11 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 // The XML form, read by a small tokenizer of its own: no DTD and no entity but the five predefined ones
@@ -51,6 +53,7 @@ private:
     };
 
     bool fail(const QString& message, int line = -1);
+    QString decodingProblem() const; // empty unless the declared encoding did not hold
     bool prepareEncoding(InputBuffer*& input);
     bool nextTag(Tag& tag);
     bool skipMarkup();
@@ -69,8 +72,9 @@ private:
     bool expectEnd(const char* name);
 
     InputBuffer* m_in;
+    // A document in another declared encoding is read through these: its text turned into UTF-8 a chunk at a time.
+    std::unique_ptr<QIODevice> m_recoder;
     std::unique_ptr<InputBuffer> m_converted;
-    QByteArray m_convertedBytes;
     QString m_name;
     QString m_error;
     bool m_hadChangeLog = false;

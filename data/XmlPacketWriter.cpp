@@ -3,10 +3,12 @@
 #include "data/CodePage.h"
 
 #include <QCoreApplication>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <limits>
 
 namespace {
 
@@ -24,6 +26,26 @@ QByteArray attrNameOf(const QByteArray& name)
             c = '_';
     }
     return out;
+}
+
+// Each field's attribute name, unique in the packet: ROW attributes name their field by it. Two fields whose names
+// give one attribute name (the same name twice, "A B" and "A_B", like-named subfields of two ADT fields) would
+// otherwise write one attribute twice, or put a value under the other field; the later ones get a numbered
+// attribute name, and their name goes in fieldname. So does a field named RowState.
+QList<QByteArray> uniqueAttrNames(const QList<PacketField>& fields)
+{
+    QList<QByteArray> names;
+    // A ROW's RowState attribute holds the row's state: a field of that name takes another attribute name too.
+    QSet<QByteArray> used {QByteArrayLiteral("RowState")};
+    for (const PacketField& f : fields) {
+        const QByteArray base = attrNameOf(f.name);
+        QByteArray name = base;
+        for (int n = 2; used.contains(name); ++n)
+            name = base + '_' + QByteArray::number(n);
+        used.insert(name);
+        names.append(name);
+    }
+    return names;
 }
 
 bool isXmlName(const QByteArray& name)
@@ -72,7 +94,27 @@ bool readsBackAsAttribute(const PacketParam& p, bool ofField)
         const QList<qint64> values = p.arrayValues();
         return std::all_of(values.cbegin(), values.cend(), [](qint64 v) { return v >= 0 && v <= 0xFFFFFFFFLL; });
     }
-    return true;
+    // Any other attribute is read back as a 32-bit integer when its text is one, as a boolean for TRUE or FALSE, and
+    // as a text otherwise: a param whose value would come back as another kind goes as an element, which names its
+    // type (or, with none, holds its bytes in base64). An array keeps its text, the numbers apart by blanks.
+    if (p.isArray())
+        return true;
+    if (integer) {
+        const qint64 v = p.intValue();
+        return v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max();
+    }
+    if (code == PacketType::Bool)
+        return true;
+    if (code == PacketType::AnsiString && (p.type & PacketType::Varying)) {
+        const QByteArray text = p.stringValue();
+        qint64 number = 0;
+        const auto end = text.constData() + text.size();
+        const auto parsed = std::from_chars(text.constData() + (text.startsWith('+') ? 1 : 0), end, number);
+        const bool looksInteger = !text.isEmpty() && parsed.ec != std::errc::invalid_argument && parsed.ptr == end;
+        return !looksInteger && text.compare("TRUE", Qt::CaseInsensitive) != 0
+            && text.compare("FALSE", Qt::CaseInsensitive) != 0;
+    }
+    return false;
 }
 
 } // namespace
@@ -137,7 +179,10 @@ void XmlPacketWriter::writeParamElement(const PacketParam& param)
     m_out.append("<PARAM Name=\"");
     escape(documentText(param.name));
     m_out.append("\" Value=\"");
-    const QByteArray value = param.xmlText().toLatin1();
+    // Without a type, the reader takes the value for the param's bytes in base64: so it is written, an array too.
+    const QByteArray value = !type.isEmpty() ? param.xmlText().toLatin1()
+        : param.type & PacketType::Varying   ? param.data.mid(param.size).toBase64()
+                                             : param.data.toBase64();
     escape(type == "string" ? documentText(value) : value);
     m_out.append("\"");
     if (!type.isEmpty()) {
@@ -155,13 +200,13 @@ void XmlPacketWriter::writeField(const DataPacket& packet, int column, QList<boo
     const PacketField& f = packet.fields()[column];
     done[column] = true;
     m_out.append("<FIELD");
-    if (f.name.contains(' ')) {
+    if (f.name.contains(' ') || m_attrNames[column] != attrNameOf(f.name)) {
         m_out.append(" fieldname=\"");
         escape(documentText(f.name));
         m_out.append("\"");
     }
     m_out.append(" attrname=\"");
-    escape(documentText(attrNameOf(f.name)));
+    escape(documentText(m_attrNames[column]));
     m_out.append("\" fieldtype=\"");
     m_out.append(f.xmlType().toLatin1());
     m_out.append("\"");
@@ -209,13 +254,6 @@ bool XmlPacketWriter::write(const DataPacket& packet)
     const QList<PacketField>& fields = packet.fields();
     m_codePage = packet.codePage();
 
-    // A field named RowState takes the attribute that would hold the rows' states: such a packet goes as its
-    // current view, which reads back to the same records.
-    if (std::any_of(fields.cbegin(), fields.cend(),
-                    [](const PacketField& f) { return attrNameOf(f.name) == "RowState"; })
-        && std::any_of(packet.rowStates().cbegin(), packet.rowStates().cend(), [](quint8 s) { return s != 0; }))
-        return write(packet.merged());
-
     // Unicode texts decide the document's encoding: raw code page bytes unless one would lose a character.
     for (int c = 0; c < fields.size() && !m_utf8; ++c) {
         const FieldType type = fields[c].fieldType();
@@ -231,6 +269,7 @@ bool XmlPacketWriter::write(const DataPacket& packet)
     m_out.append(m_utf8 ? QByteArrayView("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>  ")
                         : QByteArrayView("<?xml version=\"1.0\" standalone=\"yes\"?>  "));
     m_out.append("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
+    m_attrNames = uniqueAttrNames(fields);
     QList<bool> done(fields.size(), false);
     for (int c = 0; c < fields.size(); ++c) {
         if (fields[c].parent < 0)
@@ -260,8 +299,8 @@ bool XmlPacketWriter::write(const DataPacket& packet)
     m_out.append("</METADATA><ROWDATA>");
 
     QList<QByteArray> attrNames;
-    for (const PacketField& f : fields)
-        attrNames.append(" " + documentText(attrNameOf(f.name)) + "=\"");
+    for (const QByteArray& name : std::as_const(m_attrNames))
+        attrNames.append(" " + documentText(name) + "=\"");
     // Every stored row with its state; a "not changed" value goes as the value it stands for.
     for (int r = 0; r < store.rowCount(); ++r) {
         m_out.append("<ROW");

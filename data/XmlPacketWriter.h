@@ -25,4 +25,5 @@ private:
     QString m_error;
     bool m_utf8 = false;
     int m_codePage = 1252;
+    QList<QByteArray> m_attrNames; // per field, unique within the packet
 };

@@ -5,6 +5,8 @@
 #include "data/PacketReader.h"
 #include "data/PacketWriter.h"
 
+#include <algorithm>
+
 namespace FuzzRoundTrip {
 namespace {
 
@@ -30,6 +32,45 @@ QString writeAndReread(const DataPacket& packet, PacketFormat format)
         return form + QStringLiteral(": param count %1 -> %2").arg(packet.params().size()).arg(again.params().size());
     if (again.recordCount() != packet.recordCount())
         return form + QStringLiteral(": record count %1 -> %2").arg(packet.recordCount()).arg(again.recordCount());
+
+    // The same values: every param's text (or, for one the XML form keeps as bytes, its bytes), and every record's
+    // values as the XML form gives them.
+    for (const PacketParam& param : packet.params()) {
+        // The change log's row numbers follow the rows the writer stores; the records are compared below.
+        if (param.name == "CHANGE_LOG")
+            continue;
+        const auto same = [&param](const PacketParam& other) {
+            const auto bytes
+                = [](const PacketParam& p) { return (p.type & PacketType::Varying) ? p.data.mid(p.size) : p.data; };
+            return other.name == param.name && (other.xmlText() == param.xmlText() || bytes(other) == bytes(param));
+        };
+        if (std::none_of(again.params().cbegin(), again.params().cend(), same))
+            return form
+                + QStringLiteral(": param \"%1\" read back with another value (%2)")
+                      .arg(QString::fromLatin1(param.name), param.xmlText().left(40));
+    }
+    const RecordStore& before = packet.records();
+    const RecordStore& after = again.records();
+    for (int r = 0; r < before.rowCount(); ++r) {
+        for (int c = 0; c < packet.fields().size(); ++c) {
+            // "Not changed" (a change-log row's value that stands for the version it replaces) has no XML form:
+            // the writer puts that value itself.
+            if (before.column(c).pseudo
+                || (format == PacketFormat::Xml && before.status(r, c) == RecordStore::Status::Blank))
+                continue;
+            // Doubles go through 16 digits in XML: their text must hold, any other value exactly.
+            const FieldType type = packet.fieldType(c);
+            const bool floating = type == FieldType::Float || type == FieldType::Currency || type == FieldType::Single;
+            if (before.isNull(r, c) != after.isNull(r, c) || packet.xmlText(r, c) != again.xmlText(r, c)
+                || (!floating && packet.value(r, c) != again.value(r, c)))
+                return form
+                    + QStringLiteral(": record %1, field %2: \"%3\" -> \"%4\"")
+                          .arg(r + 1)
+                          .arg(c + 1)
+                          .arg(QString::fromLatin1(packet.xmlText(r, c).left(40)),
+                               QString::fromLatin1(again.xmlText(r, c).left(40)));
+        }
+    }
 
     if (format == PacketFormat::Binary) {
         QByteArray rewritten;

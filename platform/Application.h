@@ -24,6 +24,7 @@ public:
     // letter or digit, in the system message box.
     static void showException(const std::exception& error);
     static QString exceptionText(const std::exception& error);
+    static QString outOfMemoryText(); // shown for std::bad_alloc
 
     // Wraps a handler for a signal connection:
     //   connect(button, &QPushButton::clicked, this, Application::guarded([this] { BBT_GravarClick(); }));

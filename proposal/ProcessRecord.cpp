@@ -302,6 +302,22 @@ void writeSupplier(ClientDataSet& processo, const QString& number, const QString
     }
 }
 
+QString checkProcessNumbers(const ClientDataSet& dataSet, Purpose purpose)
+{
+    const QString numberField = QString::fromLatin1(purpose == Purpose::Cotacao ? NRO_COTACAO : NRO_PROCESSO);
+    const qint64 number = dataSet.fieldByName(numberField).asInteger();
+    const qint64 year = dataSet.fieldByName(QString::fromLatin1(ANO_EXERCICIO)).asInteger();
+    if (number < 0)
+        return tr("O número do processo (%1 = %2) é negativo: com ele não se forma o nome do arquivo de propostas.")
+            .arg(numberField)
+            .arg(number);
+    if (year < 0)
+        return tr("O ano do exercício (%1 = %2) é negativo: com ele não se forma o nome do arquivo de propostas.")
+            .arg(QString::fromLatin1(ANO_EXERCICIO))
+            .arg(year);
+    return {};
+}
+
 void defineLotFields(ClientDataSet& lote)
 {
     lote.close();

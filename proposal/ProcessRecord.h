@@ -146,6 +146,11 @@ QString shownCnpj(const QString& cgc);
 // a number is negative, so that nothing from a file can reach a path.
 QString proposalFileName(Purpose purpose, qint64 number, qint64 year, const QString& supplierNumber);
 bool isValidSupplierNumber(const QString& supplierNumber); // digits only, not empty
+// The process number (NRO_COTACAO or NRO_PROCESSO) and the year (ANO_EXERCICIO) of dataSet's current record, which
+// name the proposal file: a Portuguese message when one is negative, so that a file that can never be written back
+// is refused when it is opened, not after the user's work; empty when both can name the file. Throws DataSetError
+// when a field is missing or its value does not convert.
+QString checkProcessNumbers(const ClientDataSet& dataSet, Purpose purpose);
 // A supplier number of 11 characters is a CNPF, of any other length a CNPJ.
 bool isCnpfNumber(const QString& supplierNumber);
 // The check digits of the CNPF or CNPJ that the number is, by its length, hold.

@@ -133,6 +133,8 @@ private slots:
     void reopenedProposalKeepsItsHistory();
     void unusableFileChangesNothing_data();
     void unusableFileChangesNothing();
+    void negativeNumberOrYearRefusedAtOpening_data();
+    void negativeNumberOrYearRefusedAtOpening();
     void secondOpeningLeavesNothingOfTheFirst();
     void failedOpeningKeepsTheOpenFile_data();
     void failedOpeningKeepsTheOpenFile();
@@ -1002,6 +1004,52 @@ void TestVELQPropostas::unusableFileChangesNothing()
     QCOMPARE(telaDepois, telaAntes);
     QCOMPARE(controle<MaskedEdit>("MSK_CodigoNacional")->maskedText(), CnpjValido);
     QVERIFY(!QFile::exists(QStringLiteral("/tmp/x.PRO")));
+}
+
+void TestVELQPropostas::negativeNumberOrYearRefusedAtOpening_data()
+{
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<int>("valor");
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("quotation number") << "NRO_COTACAO" << -124
+                                      << "O número do processo (NRO_COTACAO = -124) é negativo";
+    QTest::newRow("year") << "ANO_EXERCICIO" << -2026 << "O ano do exercício (ANO_EXERCICIO = -2026) é negativo";
+}
+
+// No proposal file can be named after a negative number or year: the file is refused when it is opened, with the
+// file open until then kept as it was, and not after every proposal was typed, at "Encerrar".
+void TestVELQPropostas::negativeNumberOrYearRefusedAtOpening()
+{
+    QFETCH(QString, campo);
+    QFETCH(int, valor);
+    QFETCH(QString, mensagem);
+    ClientDataSet dados;
+    dados.loadFromFile(QStringLiteral(TEST_FIXTURES_DIR "/processos/CP_000124_2026.KRD"));
+    for (dados.first(); !dados.eof(); dados.next()) {
+        dados.edit();
+        dados.fieldByName(campo).setAsInteger(valor);
+        dados.post();
+    }
+    const QString negativo = QDir(m_pasta->path()).filePath(QStringLiteral("CP_000999_2026.KRD"));
+    dados.saveToFile(negativo);
+
+    abreProcesso(0, ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/CP_000123_2026.KRD")));
+    m_respostas->takeLog();
+    const QString numero = rotulo("PNL_NumeroProcesso")->text();
+    const QString ano = rotulo("PNL_AnoExercicioProcesso")->text();
+    const int registros = dataSet("CDS_Processo")->recordCount();
+
+    m_respostas->expect(ModalResponder::openFile(negativo));
+    m_respostas->expect(ModalResponder::ok());
+    clica(botao("BBT_Arquivo"));
+    const QStringList log = m_respostas->takeLog();
+    QCOMPARE(log.size(), 2);
+    QVERIFY2(
+        log.at(1).startsWith(Err + QStringLiteral("O arquivo CP_000999_2026.KRD não pode ser aberto.\n") + mensagem),
+        qPrintable(log.at(1)));
+    QCOMPARE(rotulo("PNL_NumeroProcesso")->text(), numero);
+    QCOMPARE(rotulo("PNL_AnoExercicioProcesso")->text(), ano);
+    QCOMPARE(dataSet("CDS_Processo")->recordCount(), registros);
 }
 
 void TestVELQPropostas::secondOpeningLeavesNothingOfTheFirst()

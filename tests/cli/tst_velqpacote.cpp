@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTextStream>
 
+#include <new>
+
 namespace PR = ProcessRecord;
 
 namespace {
@@ -129,6 +131,7 @@ private slots:
     void dumpJsonValues();
     void dumpCsvQuoting();
     void relatorioWritesPdf();
+    void outOfMemoryEndsWithAMessage();
 
 private:
     QString path(QString text) const;
@@ -716,4 +719,16 @@ void TestVelqPacote::relatorioWritesPdf()
 }
 
 QTEST_MAIN(TestVelqPacote)
+// Memory that runs out inside a command (a file far larger than any real one) ends the tool with a Portuguese message
+// and status 2, not with an abort.
+void TestVelqPacote::outOfMemoryEndsWithAMessage()
+{
+    QString text;
+    QTextStream err(&text);
+    const int status = PacoteTool::runGuarded([]() -> int { throw std::bad_alloc(); }, err);
+    QCOMPARE(status, 2);
+    QVERIFY2(text.startsWith(u"velq-pacote: não há memória suficiente para concluir a operação"), qPrintable(text));
+    QCOMPARE(PacoteTool::runGuarded([] { return 1; }, err), 1);
+}
+
 #include "tst_velqpacote.moc"

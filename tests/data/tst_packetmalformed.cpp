@@ -231,8 +231,7 @@ void TestPacketMalformed::brokenXml_data()
             + "</FIELDS></FIELD>";
     QTest::newRow("deep nesting") << xmlPacket(fields, "") << "elementos aninhados em excesso.";
     QTest::newRow("tag never closed") << QByteArray("<DATAPACKET Version=\"2.0\"><METADATA") << "termina no meio";
-    QTest::newRow("attribute value never closed")
-        << xmlPacket(oneField, "<ROW N=\"1/>") << "o XML termina no meio de uma marca.";
+    QTest::newRow("attribute value never closed") << xmlPacket(oneField, "<ROW N=\"1/>") << "aspas sem fechamento";
     QTest::newRow("text between elements") << xmlPacket(oneField, "<ROW N=\"1\"/>texto") << "texto inesperado";
     QTest::newRow("another root") << QByteArray("<?xml version=\"1.0\"?>\n\n<html><body/></html>")
                                   << "linha 3: o elemento raiz é <html>, não <DATAPACKET>";

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <new>
 #include <stdexcept>
 
 class TestApplication : public QObject
@@ -23,6 +24,7 @@ private slots:
     void fullStopRule_data();
     void fullStopRule();
     void exceptionEscapingStartUp();
+    void outOfMemoryShownInPortuguese();
 };
 
 void TestApplication::handlerExceptionIsShownAndTheWindowStays()
@@ -143,6 +145,16 @@ int main(int argc, char** argv)
     Application app(argc, argv);
     TestApplication test;
     return QTest::qExec(&test, argc, argv);
+}
+
+// A file far larger than memory ends its opening with std::bad_alloc: shown in Portuguese, never as "std::bad_alloc".
+void TestApplication::outOfMemoryShownInPortuguese()
+{
+    for (const QString& text :
+         {Application::exceptionText(std::bad_alloc()), Application::exceptionText(std::bad_array_new_length())}) {
+        QVERIFY2(text.startsWith(u"Não há memória suficiente para concluir a operação."), qPrintable(text));
+        QVERIFY2(!text.contains(u"alloc"), qPrintable(text));
+    }
 }
 
 #include "tst_application.moc"
