@@ -113,6 +113,15 @@ int ProporCommand::run(const CommandArguments& arguments, QTextStream& out, QTex
             return ExitStatus::Unusable;
         }
         processo.setIndexFieldNames(QString::fromLatin1(PR::INDEX_PROCESSO));
+        processo.first();
+        if (const QString numbers
+            = processo.isEmpty() ? QString() : PR::checkProcessNumbers(processo, *check->purpose());
+            !numbers.isEmpty()) {
+            printError(err,
+                       QStringLiteral("O arquivo %1 não pode ser aberto.\n%2")
+                           .arg(QFileInfo(processFile).fileName(), numbers));
+            return ExitStatus::Unusable;
+        }
         PR::writeSupplier(processo, number, name);
     } catch (const DataSetError& e) {
         printError(err, e.message());
