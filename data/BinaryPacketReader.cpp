@@ -195,6 +195,16 @@ bool BinaryPacketReader::readFields(quint16 columnCount, QList<PacketField>& fie
                 return false;
             field.params.append(std::move(param));
         }
+        // A varying string's length prefix follows its width (two bytes past 255), as the XML form rebuilds it
+        // from WIDTH: a packet whose prefix says otherwise could not be written as XML and read back.
+        if (field.isVarying() && (field.code() == PacketType::AnsiString || field.code() == PacketType::WideString)
+            && field.size != (field.width() > 255 ? 2 : 1))
+            return fail(start,
+                        tr("o campo \"%1\" tem um prefixo de tamanho de %2 bytes, que não corresponde à sua largura "
+                           "(WIDTH=%3).")
+                            .arg(fieldName)
+                            .arg(field.size)
+                            .arg(field.width()));
         if (!open.isEmpty()) {
             field.parent = open.last().first;
             if (--open.last().second == 0)

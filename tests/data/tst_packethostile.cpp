@@ -232,7 +232,8 @@ void TestPacketHostile::refusedInput_data()
     const auto wide = [](const QByteArray& value) {
         return PacketBytes()
             .header(1, 1)
-            .field("W", 2, 0x4A)
+            .field("W", 2, 0x4A, 0, 1)
+            .widthParam(300)
             .u16(0)
             .u8(0)
             .u8(0)
@@ -244,6 +245,11 @@ void TestPacketHostile::refusedInput_data()
         << wide(QByteArray::fromHex("4a006f0072d96f00")) << "não é um texto UTF-16 válido.";
     QTest::newRow("UTF-16 text of an odd byte count")
         << wide(QByteArray::fromHex("4a006f0041")) << "não é um texto UTF-16 válido.";
+    // Found by fuzzing: a 2-byte length prefix without the width that asks for it comes back from XML with a
+    // 1-byte prefix, too small for a longer value.
+    QTest::newRow("string prefix that its width does not ask for")
+        << PacketBytes().header(1, 1).field("S", 2, 0x49).u16(0).u8(0).u8(0).u16(3).text("abc").bytes()
+        << "o campo \"S\" tem um prefixo de tamanho de 2 bytes, que não corresponde à sua largura (WIDTH=0).";
     QTest::newRow("XML: two fields under one attrname") << xmlHead.left(xmlHead.indexOf("</FIELDS>"))
             + "<FIELD fieldname=\"T 2\" attrname=\"T\" fieldtype=\"i4\"/>" + xmlHead.mid(xmlHead.indexOf("</FIELDS>"))
             + xmlTail << "dois campos têm o mesmo attrname \"T\".";
