@@ -128,8 +128,8 @@ public:
     // The row to write an edit of a record into: its latest version when that was made since loading (edited in
     // place), otherwise a new row holding that version's values, its blobs stored as "not changed".
     int beginVersion(int record);
-    // Makes row the record's latest version: when it is a new row, the version it replaces gains the original
-    // bit, the new one is state 8 (12 for an inserted record) and the log gains (new, old, 8).
+    // Makes row the record's latest version: when it is a new row, the version it replaces gains bit 0
+    // (replaced), the new one is state 8 (12 for an inserted record) and the log gains (new, old, 8).
     void commitVersion(int record, int row);
     void discardVersion(int record, int row); // drops a row beginVersion() added
     int beginInsert(); // a row for a new record, every field null

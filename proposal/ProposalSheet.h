@@ -10,7 +10,7 @@
 class ClientDataSet;
 
 // The spreadsheet of a process's items: one header line in Portuguese, then one row per item with
-// lot, item, product code, product, unit, quantity requested, specification, brand, quantity
+// lot, item, product code, product, unit, quantity requested, especificação, brand, quantity
 // proposed, unit price and the lot description. Exported for the supplier to fill in, read back
 // by lot and item number, never by row position.
 namespace ProposalSheet {

@@ -10,7 +10,7 @@ namespace SpreadsheetFile {
 
 namespace {
 
-// A spreadsheet of 100,000 items with long specifications stays far below this.
+// A spreadsheet of 100,000 items with long item descriptions stays far below this.
 constexpr qint64 maximumSize = 512LL * 1024 * 1024;
 
 } // namespace

@@ -318,7 +318,7 @@ void TestClientDataSet::saveUnchangedIsByteExact()
 }
 
 // Edits add to the log as other writers of the format do: a version from the file is kept and replaced by a new one
-// (its state gains the original bit), a version made since loading is edited in place, an unchanged memo is stored as
+// (its state gains bit 0, replaced), a version made since loading is edited in place, an unchanged memo is stored as
 // "not changed", a new record is state 4; saved and read again, the history is the same.
 void TestClientDataSet::editsAddToTheChangeLog()
 {

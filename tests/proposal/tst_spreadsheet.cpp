@@ -210,7 +210,7 @@ void TestSpreadsheet::exportedRows()
     int i = 0;
     for (items.first(); !items.eof(); items.next(), ++i) {
         const ProposalSheet::Entry& entry = entries.at(i);
-        QVERIFY(entry.line >= i + 2); // specifications with line breaks take more lines
+        QVERIFY(entry.line >= i + 2); // an especificação with line breaks takes more lines
         QCOMPARE(entry.lot, items.fieldByName(QStringLiteral("NRO_LOTE")).asInteger());
         QCOMPARE(entry.item, items.fieldByName(QStringLiteral("NRO_ITEM")).asInteger());
         QCOMPARE(entry.brand, items.fieldByName(QStringLiteral("DES_MARCA")).asString());

@@ -38,7 +38,7 @@ QString compareProposalFile(const QString& written, const QString& original, con
                             const QString& name, const QHash<int, Proposal>& proposals);
 
 // The written file as stored, against the file opened: its stored rows first, with the values as loaded, the
-// states of the versions that were replaced gaining the original bit; then one new version per record edited,
+// states of the versions that were replaced gaining bit 0 (replaced); then one new version per record edited,
 // in the order of the edits (replaced: the 1-based stored rows of original they replace), each state 8 (12 for
 // an inserted record), with its (new, old, 8) after original's log; each record shown from its latest version.
 // Returns an empty string or what differs.
