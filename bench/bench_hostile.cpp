@@ -6,6 +6,7 @@
 //                                fresh process, and prints seconds and peak memory
 //   bench_hostile --medir ARQUIVO  measures one file (used by the above)
 // Build with -DCMAKE_BUILD_TYPE=Release (or RelWithDebInfo) for figures worth quoting.
+#include "bench/MemoryUse.h"
 #include "data/DataPacket.h"
 #include "data/PacketReader.h"
 
@@ -20,19 +21,6 @@
 #include <functional>
 
 namespace {
-
-qint64 statusKb(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').constFirst().toLongLong();
-    }
-    return -1;
-}
 
 const QByteArray head = "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
                         "<FIELD attrname=\"N\" fieldtype=\"i4\"/><FIELD attrname=\"T\" fieldtype=\"string\" "

@@ -7,6 +7,7 @@
 //   bench_packet --com-log ARQUIVO SAIDA PROPOSTAS  writes the proposal file the window would: every record
 //                                  edited by the supplier, then PROPOSTAS items proposed (a change log of them all)
 // Build with -DCMAKE_BUILD_TYPE=Release (or RelWithDebInfo) for figures worth quoting.
+#include "bench/MemoryUse.h"
 #include "bench/ProcessGenerator.h"
 #include "data/ClientDataSet.h"
 #include "data/DataPacket.h"
@@ -30,20 +31,6 @@
 #include <vector>
 
 namespace {
-
-// A figure of /proc/self/status in kB ("VmHWM", "VmRSS").
-qint64 statusKb(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').constFirst().toLongLong();
-    }
-    return -1;
-}
 
 // Best time of several runs, in seconds: at least three, and at least about two seconds in all.
 double bestTime(const std::function<void()>& work)

@@ -8,7 +8,19 @@
 
 #include <cstring>
 
+#include "data/DataPacket.h"
+#include "data/PacketReader.h"
 #include "support/TestPaths.h"
+
+// The reader's message for bytes read as the file "teste.KRD"; empty when they read.
+inline QString readError(const QByteArray& bytes)
+{
+    PacketReader reader;
+    DataPacket packet;
+    if (reader.read(bytes, packet, QStringLiteral("teste.KRD")))
+        return {};
+    return reader.errorString();
+}
 
 inline QByteArray fileBytes(const QString& path)
 {

@@ -58,15 +58,6 @@ namespace {
 
 const QString name = QStringLiteral("teste.KRD");
 
-QString readError(const QByteArray& bytes)
-{
-    PacketReader reader;
-    DataPacket packet;
-    if (reader.read(bytes, packet, name))
-        return {};
-    return reader.errorString();
-}
-
 const QByteArray xmlHead = "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
                            "<FIELD attrname=\"N\" fieldtype=\"i4\"/><FIELD attrname=\"T\" fieldtype=\"string\" "
                            "WIDTH=\"40\"/></FIELDS><PARAMS LCID=\"1046\"/></METADATA><ROWDATA>";

@@ -33,15 +33,6 @@ namespace {
 
 const QString name = QStringLiteral("teste.KRD");
 
-QString readError(const QByteArray& bytes)
-{
-    PacketReader reader;
-    DataPacket packet;
-    if (reader.read(bytes, packet, name))
-        return {};
-    return reader.errorString();
-}
-
 QByteArray xmlPacket(const QByteArray& fields, const QByteArray& rows, const QByteArray& params = "<PARAMS/>")
 {
     return "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" + fields
