@@ -89,10 +89,13 @@ bool readsBackAsAttribute(const PacketParam& p, bool ofField)
         return v >= 0 && v <= 0xFFFF;
     }
     if (!ofField && (p.name == "DEFAULT_ORDER" || p.name == "PRIMARY_KEY" || p.name == "CHANGE_LOG")) {
+        // Read back as an array of 2-byte numbers (4 for CHANGE_LOG): a value it cannot hold would come back as
+        // another value.
         if (!integer || !p.isArray() || p.size > 8)
             return false;
+        const qint64 largest = p.name == "CHANGE_LOG" ? 0xFFFFFFFFLL : 0xFFFF;
         const QList<qint64> values = p.arrayValues();
-        return std::all_of(values.cbegin(), values.cend(), [](qint64 v) { return v >= 0 && v <= 0xFFFFFFFFLL; });
+        return std::all_of(values.cbegin(), values.cend(), [largest](qint64 v) { return v >= 0 && v <= largest; });
     }
     // Any other attribute is read back as a 32-bit integer when its text is one, as a boolean for TRUE or FALSE, and
     // as a text otherwise: a param whose value would come back as another kind goes as an element, which names its
