@@ -1868,7 +1868,8 @@ void TestVELQPropostas::spreadsheetExportAndRefusedRows()
     m_respostas->expect(ModalResponder::openFile(csv));
     m_respostas->expect(ModalResponder::ok());
     QTest::keyClick(m_janela.get(), Qt::Key_E, Qt::ControlModifier);
-    QCOMPARE(m_respostas->takeLog().last(), Inf + "A planilha\n" + csv + "\nfoi gravada com os 6 itens do arquivo.");
+    QCOMPARE(m_respostas->takeLog().last(),
+             Inf + "A planilha\n" + QDir::toNativeSeparators(csv) + "\nfoi gravada com os 6 itens do arquivo.");
     QFile arquivo(csv);
     QVERIFY(arquivo.open(QIODevice::ReadOnly));
     QList<SpreadsheetText::Row> linhas;

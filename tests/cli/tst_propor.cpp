@@ -4,6 +4,7 @@
 #include "proposal/SpreadsheetText.h"
 #include "support/TestPaths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,7 +66,7 @@ void TestPropor::exportThenPropose()
     const QString sheet = m_dir->filePath(QStringLiteral("itens.csv"));
     Run run = tool({QStringLiteral("planilha"), m_process, sheet});
     QCOMPARE(run.status, 0);
-    QCOMPARE(run.out, QStringLiteral("Gravado %1 (5 itens).\n").arg(sheet));
+    QCOMPARE(run.out, QStringLiteral("Gravado %1 (5 itens).\n").arg(QDir::toNativeSeparators(sheet)));
 
     // The exported spreadsheet, filled in as a user would: brand and price, quantity left to the default.
     QFile file(sheet);
@@ -89,7 +90,7 @@ void TestPropor::exportThenPropose()
                 QStringLiteral(" Fulano de Tal ")});
     QVERIFY2(run.status == 0, qPrintable(run.err));
     const QString proposal = m_dir->filePath(QStringLiteral("CP_000124_2026_52998224725.PRO"));
-    QCOMPARE(run.out, QStringLiteral("Gravado %1 (5 propostas).\n").arg(proposal));
+    QCOMPARE(run.out, QStringLiteral("Gravado %1 (5 propostas).\n").arg(QDir::toNativeSeparators(proposal)));
 
     ClientDataSet written;
     written.loadFromFile(proposal);

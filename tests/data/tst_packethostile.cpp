@@ -375,7 +375,12 @@ void TestPacketHostile::systemErrorsInPortuguese()
 
     QFile isFolder(folder.path());
     QVERIFY(!isFolder.open(QIODevice::WriteOnly));
+#ifdef Q_OS_WIN
+    // Windows refuses to open a folder as a file with "access denied".
+    QCOMPARE(systemErrorText(isFolder), u"sem permissão de acesso"_qs);
+#else
     QCOMPARE(systemErrorText(isFolder), u"é uma pasta"_qs);
+#endif
 
     QFile neverOpened(folder.filePath(QStringLiteral("x")));
     QCOMPARE(systemErrorText(neverOpened), u"erro desconhecido"_qs);
