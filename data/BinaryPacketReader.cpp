@@ -97,6 +97,14 @@ QString BinaryPacketReader::text(const QByteArray& bytes) const
     return CodePage::decode(m_codePage, bytes);
 }
 
+bool BinaryPacketReader::keepsParamText(const PacketParam& param) const
+{
+    if (!CodePage::keepsBytes(m_codePage, param.name))
+        return false;
+    const bool text = (param.type & PacketType::CodeMask) == PacketType::AnsiString && !param.isArray();
+    return !text || CodePage::keepsBytes(m_codePage, param.stringValue());
+}
+
 bool BinaryPacketReader::readParam(PacketParam& param, const QString& owner)
 {
     const QString where = tr("um parâmetro de %1").arg(owner);
@@ -248,6 +256,7 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
         int slot;
         bool decimal = false; // BCD: the bytes must hold a number, or no text could show or save it
         bool wide = false; // UTF-16 text: whole units, every surrogate in a pair, or XML could not hold it
+        bool codeText = false; // text in the packet's code page: bytes that decode and encode back to themselves
     };
     std::vector<Kind> kinds;
     kinds.reserve(size_t(columns));
@@ -267,7 +276,16 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
         const FieldType type = packet.fieldType(c);
         kinds.back().decimal = type == FieldType::Bcd || type == FieldType::FmtBcd;
         kinds.back().wide = type == FieldType::WideString || type == FieldType::WideMemo;
+        kinds.back().codeText = m_codePage != 1252
+            && (type == FieldType::String || type == FieldType::FixedChar || type == FieldType::Memo);
     }
+    auto notCodeText = [&](int c, quint32 r, qint64 offset) {
+        return fail(offset,
+                    tr("o valor do campo \"%1\" no registro %2 não é um texto válido na página de código %3.")
+                        .arg(text(fields[c].name))
+                        .arg(r + 1)
+                        .arg(m_codePage));
+    };
     auto notDecimal = [&](int c, quint32 r, qint64 offset) {
         return fail(offset,
                     tr("o valor do campo \"%1\" no registro %2 não é um número decimal válido.")
@@ -294,6 +312,8 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
                     return truncated(tr("o campo \"%1\" do registro %2").arg(text(fields[c].name)).arg(r + 1));
                 if (k.decimal && PacketValue::bcdToText(QByteArrayView(m_in.pos(), k.size)).isEmpty())
                     return notDecimal(c, r, m_in.offset());
+                if (k.codeText && !CodePage::keepsBytes(m_codePage, QByteArrayView(m_in.pos(), k.size)))
+                    return notCodeText(c, r, m_in.offset());
                 std::memcpy(row + k.slot, m_in.pos(), size_t(k.size));
                 // A date-time that is no instant of the calendar (NaN, infinite, past any year) has no text to
                 // show or to write in XML: refused here rather than shown or saved as another value.
@@ -332,6 +352,8 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
                             tr("o valor do campo \"%1\" no registro %2 não é um texto UTF-16 válido.")
                                 .arg(text(fields[c].name))
                                 .arg(r + 1));
+            if (k.codeText && !CodePage::keepsBytes(m_codePage, QByteArrayView(m_in.pos() + prefix, length)))
+                return notCodeText(c, r, m_in.offset());
             if (!store.storeBytes(rowIndex, c, m_in.pos() + prefix, quint32(length)))
                 return fail(m_in.offset(), tr("o pacote é grande demais para a memória do programa."));
             m_in.advance(prefix + length);
@@ -392,6 +414,24 @@ bool BinaryPacketReader::read(DataPacket& packet)
                     tr("o texto do pacote está na página de código %1, que esta instalação do programa "
                        "não sabe ler.")
                         .arg(m_codePage));
+    // Names and texts read before the code page was known: each must come back as the same bytes, as the values do.
+    for (const PacketField& f : std::as_const(fields)) {
+        if (!CodePage::keepsBytes(m_codePage, f.name))
+            return fail(paramsStart,
+                        tr("o nome de um campo não é um texto válido na página de código %1.").arg(m_codePage));
+        for (const PacketParam& p : f.params) {
+            if (!keepsParamText(p))
+                return fail(paramsStart,
+                            tr("um parâmetro do campo \"%1\" não é um texto válido na página de código %2.")
+                                .arg(text(f.name))
+                                .arg(m_codePage));
+        }
+    }
+    for (const PacketParam& p : packet.params()) {
+        if (!keepsParamText(p))
+            return fail(paramsStart,
+                        tr("um parâmetro do pacote não é um texto válido na página de código %1.").arg(m_codePage));
+    }
     packet.setFields(std::move(fields));
 
     RecordStore& store = packet.records();

@@ -25,6 +25,7 @@ private:
     bool readFields(quint16 columnCount, QList<PacketField>& fields);
     bool readRows(DataPacket& packet, quint32 rowCount, std::vector<quint8>& rowStates);
     QString text(const QByteArray& bytes) const;
+    bool keepsParamText(const PacketParam& param) const;
 
     InputBuffer& m_in;
     QString m_name;

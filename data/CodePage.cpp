@@ -139,6 +139,14 @@ QString decode(int codePage, QByteArrayView bytes)
     return text;
 }
 
+bool keepsBytes(int codePage, QByteArrayView bytes)
+{
+    if (codePage == 1252)
+        return true;
+    QByteArray again;
+    return encode(codePage, decode(codePage, bytes), again) && again == bytes;
+}
+
 bool encode(int codePage, QStringView text, QByteArray& out)
 {
     if (const char* name = icuName(codePage)) {

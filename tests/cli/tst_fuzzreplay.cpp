@@ -53,11 +53,6 @@ void TestFuzzReplay::replay()
     QFile file(fileName);
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.errorString()));
     const QString problem = FuzzRoundTrip::problem(file.readAll());
-#ifdef Q_OS_WIN
-    // The pending faults are those of text in code pages that the Windows build refuses outright.
-    if (!pending.isEmpty())
-        QSKIP("a pending reproducer: its code page is refused by this build");
-#endif
     if (!pending.isEmpty())
         QEXPECT_FAIL("", qPrintable(pending), Continue);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));

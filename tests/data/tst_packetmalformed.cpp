@@ -27,6 +27,8 @@ private slots:
     void writeFailsPartWay();
     void valueTooLongForItsField();
     void codePageWithoutConverter();
+    void textInvalidInItsCodePage_data();
+    void textInvalidInItsCodePage();
 };
 
 namespace {
@@ -381,6 +383,50 @@ void TestPacketMalformed::codePageWithoutConverter()
                      qPrintable(reader.errorString()));
         }
     }
+}
+
+// A binary value whose bytes are no text of a multi-byte code page (a lead byte without its trail byte, as Windows-1252
+// text read as Korean has) would be shown with a character lost and could not be written as XML and read back: it is
+// refused at reading, and text that is Korean reads and goes through both forms.
+void TestPacketMalformed::textInvalidInItsCodePage_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("text"); // empty: refused
+    QTest::newRow("Korean text") << QByteArray("\xC7\xD1\xB1\xB9 1") << u"\uD55C\uAD6D 1"_qs;
+    QTest::newRow("lead byte at the end") << QByteArray("SAPUC\xCD") << QString();
+    QTest::newRow("lead byte before a letter") << QByteArray("inform\xE1tica") << QString();
+}
+
+void TestPacketMalformed::textInvalidInItsCodePage()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QString, text);
+    if (!CodePage::isSupported(949))
+        QSKIP("this build has no converter for code page 949 (such packets are refused: codePageWithoutConverter)");
+    DataPacket packet;
+    packet.setParams({PacketParam::fromInt("LCID", 1042)});
+    packet.setFields({DataPacket::makeField(QStringLiteral("S"), FieldType::String, 20, 949)});
+    packet.records().setBytes(packet.records().appendRow(), 0, value);
+    QByteArray binary;
+    QVERIFY(PacketWriter().write(binary, packet, PacketFormat::Binary));
+
+    PacketReader reader;
+    DataPacket read;
+    const bool ok = reader.read(binary, read, name);
+    if (text.isEmpty()) {
+        QVERIFY(!ok);
+        QVERIFY2(reader.errorString().endsWith(
+                     u"o valor do campo \"S\" no registro 1 não é um texto válido na página de código 949."_qs),
+                 qPrintable(reader.errorString()));
+        return;
+    }
+    QVERIFY2(ok, qPrintable(reader.errorString()));
+    QCOMPARE(read.value(0, 0).toString(), text);
+    QByteArray xml;
+    QVERIFY(PacketWriter().write(xml, read, PacketFormat::Xml));
+    DataPacket again;
+    QVERIFY2(reader.read(xml, again, name), qPrintable(reader.errorString()));
+    QCOMPARE(again.records().bytes(0, 0).toByteArray(), value);
 }
 
 QTEST_GUILESS_MAIN(TestPacketMalformed)
