@@ -704,9 +704,22 @@ bool XmlPacketReader::decodeView(QByteArrayView raw, QByteArrayView& result, QBy
     return true;
 }
 
+// A document without an encoding holds its texts as bytes of the packet's code page: each must decode and encode back
+// to the same bytes (in a multi-byte code page a lead byte may lack its trail byte), as the binary reader requires.
+bool XmlPacketReader::keepsCodePageText(QByteArrayView documentText)
+{
+    if (CodePage::keepsBytes(m_codePage, documentText))
+        return true;
+    return fail(tr("o texto \"%1\" não é um texto válido na página de código %2 do pacote.")
+                    .arg(CodePage::decode(m_codePage, documentText).left(40))
+                    .arg(m_codePage));
+}
+
 bool XmlPacketReader::toPacketBytes(QByteArrayView documentText, QByteArray& out)
 {
     if (!m_utf8) {
+        if (!keepsCodePageText(documentText))
+            return false;
         out = documentText.toByteArray();
         return true;
     }
@@ -1182,7 +1195,7 @@ bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, QByteA
     case FieldType::FixedChar:
     case FieldType::Memo: {
         if (!m_utf8)
-            return storeVarying(text);
+            return keepsCodePageText(text) && storeVarying(text);
         QByteArray bytes;
         if (!toPacketBytes(text, bytes))
             return false;

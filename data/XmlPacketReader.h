@@ -61,6 +61,7 @@ private:
     bool decodeValue(QByteArrayView raw, QByteArray& out);
     // result is raw itself when nothing needs replacing, otherwise the decoded text in out.
     bool decodeView(QByteArrayView raw, QByteArrayView& result, QByteArray& out);
+    bool keepsCodePageText(QByteArrayView documentText);
     bool toPacketBytes(QByteArrayView documentText, QByteArray& out);
     bool toUtf16(QByteArrayView documentText, QByteArray& out);
     bool readField(Tag& tag, int parent, int depth);

@@ -409,6 +409,11 @@ void TestPacketMalformed::textInvalidInItsCodePage()
     packet.records().setBytes(packet.records().appendRow(), 0, value);
     QByteArray binary;
     QVERIFY(PacketWriter().write(binary, packet, PacketFormat::Binary));
+    // The same bytes in an XML document without an encoding, as value and as a param's name.
+    const QByteArray asValue = xmlPacket("<FIELD attrname=\"S\" fieldtype=\"string\" WIDTH=\"20\"/>",
+                                         "<ROW S=\"" + value + "\"/>", "<PARAMS LCID=\"1042\"/>");
+    const QByteArray asName = xmlPacket("<FIELD attrname=\"S\" fieldtype=\"string\" WIDTH=\"20\"/>", "<ROW S=\"a\"/>",
+                                        "<PARAMS LCID=\"1042\" X" + QByteArray(value).replace(' ', '_') + "=\"1\"/>");
 
     PacketReader reader;
     DataPacket read;
@@ -418,8 +423,16 @@ void TestPacketMalformed::textInvalidInItsCodePage()
         QVERIFY2(reader.errorString().endsWith(
                      u"o valor do campo \"S\" no registro 1 não é um texto válido na página de código 949."_qs),
                  qPrintable(reader.errorString()));
+        for (const QByteArray& xml : {asValue, asName}) {
+            QVERIFY(!reader.read(xml, read, name));
+            QVERIFY2(reader.errorString().contains(u"não é um texto válido na página de código 949 do pacote."_qs),
+                     qPrintable(reader.errorString()));
+        }
         return;
     }
+    for (const QByteArray& xml : {asValue, asName})
+        QVERIFY2(reader.read(xml, read, name), qPrintable(reader.errorString()));
+    QVERIFY2(reader.read(binary, read, name), qPrintable(reader.errorString()));
     QVERIFY2(ok, qPrintable(reader.errorString()));
     QCOMPARE(read.value(0, 0).toString(), text);
     QByteArray xml;
