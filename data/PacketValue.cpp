@@ -193,6 +193,14 @@ bool bcdFromText(QByteArrayView text, int size, QByteArray& out)
         return false;
     while (integer.size() > 0 && integer[0] == '0')
         integer.remove(0, 1);
+    // Zeros that only pad the fraction (a field's DECIMALS may ask for more digits than a value can hold) go first
+    // when the digits would not fit: they do not change the number.
+    const auto fits = [&] {
+        const qsizetype precision = integer.size() + fraction.size();
+        return precision <= 64 && fraction.size() <= 63 && 2 + (precision + 1) / 2 <= size;
+    };
+    while (!fits() && fraction.endsWith('0'))
+        fraction.chop(1);
     const QByteArray digits = (integer.isEmpty() && fraction.isEmpty()) ? QByteArray("0") : integer + fraction;
     const int precision = int(digits.size());
     const int scale = int(fraction.size());
