@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -210,6 +211,15 @@ bool BinaryPacketReader::readFields(quint16 columnCount, QList<PacketField>& fie
             return fail(start,
                         tr("o campo \"%1\" tem um prefixo de tamanho de %2 bytes, que não corresponde à sua largura "
                            "(WIDTH=%3).")
+                            .arg(fieldName)
+                            .arg(field.size)
+                            .arg(field.width()));
+        // Likewise a decimal's size follows its width (32 digits without one, 64 at most).
+        const FieldType type = field.fieldType();
+        const int digits = field.width() > 0 ? std::min(field.width(), 64) : 32;
+        if ((type == FieldType::Bcd || type == FieldType::FmtBcd) && field.size != 2 + (digits + 1) / 2)
+            return fail(start,
+                        tr("o campo \"%1\" tem %2 bytes, que não correspondem à sua largura (WIDTH=%3).")
                             .arg(fieldName)
                             .arg(field.size)
                             .arg(field.width()));
