@@ -289,6 +289,12 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
         kinds.back().codeText = m_codePage != 1252
             && (type == FieldType::String || type == FieldType::FixedChar || type == FieldType::Memo);
     }
+    auto notUtf16 = [&](int c, quint32 r, qint64 offset) {
+        return fail(offset,
+                    tr("o valor do campo \"%1\" no registro %2 não é um texto UTF-16 válido.")
+                        .arg(text(fields[c].name))
+                        .arg(r + 1));
+    };
     auto notCodeText = [&](int c, quint32 r, qint64 offset) {
         return fail(offset,
                     tr("o valor do campo \"%1\" no registro %2 não é um texto válido na página de código %3.")
@@ -324,6 +330,8 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
                     return notDecimal(c, r, m_in.offset());
                 if (k.codeText && !CodePage::keepsBytes(m_codePage, QByteArrayView(m_in.pos(), k.size)))
                     return notCodeText(c, r, m_in.offset());
+                if (k.wide && !isUtf16(QByteArrayView(m_in.pos(), k.size)))
+                    return notUtf16(c, r, m_in.offset());
                 std::memcpy(row + k.slot, m_in.pos(), size_t(k.size));
                 // A date-time that is no instant of the calendar (NaN, infinite, past any year) has no text to
                 // show or to write in XML: refused here rather than shown or saved as another value.
@@ -358,10 +366,7 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
             if (k.decimal && PacketValue::bcdToText(QByteArrayView(m_in.pos() + prefix, length)).isEmpty())
                 return notDecimal(c, r, m_in.offset());
             if (k.wide && !isUtf16(QByteArrayView(m_in.pos() + prefix, length)))
-                return fail(m_in.offset(),
-                            tr("o valor do campo \"%1\" no registro %2 não é um texto UTF-16 válido.")
-                                .arg(text(fields[c].name))
-                                .arg(r + 1));
+                return notUtf16(c, r, m_in.offset());
             if (k.codeText && !CodePage::keepsBytes(m_codePage, QByteArrayView(m_in.pos() + prefix, length)))
                 return notCodeText(c, r, m_in.offset());
             if (!store.storeBytes(rowIndex, c, m_in.pos() + prefix, quint32(length)))
