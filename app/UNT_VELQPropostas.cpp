@@ -2,19 +2,19 @@
 
 #include "ui_UNT_VELQPropostas.h"
 
-#include "app/Cp1252Validator.h"
+#include "controls/Cp1252Validator.h"
 #include "data/ClientDataSet.h"
 #include "dialogs/UNT_Mensagem1.h"
 #include "dialogs/UNT_Tutorial.h"
-#include "platform/Application.h"
 #include "platform/CheckDigits.h"
-#include "platform/DBGrid.h"
-#include "platform/FocusEvents.h"
-#include "platform/OpenFileDialog.h"
 #include "platform/Trim.h"
+#include "preview/ProposalReportPreview.h"
 #include "proposal/ProcessRecord.h"
 #include "proposal/ProposalRules.h"
-#include "report/ProposalReportPreview.h"
+#include "widgets/Application.h"
+#include "widgets/DBGrid.h"
+#include "widgets/FocusEvents.h"
+#include "widgets/OpenFileDialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/DBGrid.h"
+#include "widgets/DBGrid.h"
 
 class ClientDataSet;
 class DataSetModel;

@@ -6,11 +6,11 @@
 
 #include "data/ClientDataSet.h"
 #include "data/DataPacket.h"
-#include "platform/FocusEvents.h"
 #include "platform/NumberFormat.h"
 #include "platform/Trim.h"
 #include "proposal/ProcessRecord.h"
 #include "proposal/ProposalRules.h"
+#include "widgets/FocusEvents.h"
 
 #include <QDir>
 #include <QFileDialog>

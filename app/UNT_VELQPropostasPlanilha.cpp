@@ -6,10 +6,10 @@
 #include "ui_UNT_VELQPropostas.h"
 
 #include "data/ClientDataSet.h"
-#include "platform/Application.h"
-#include "platform/OpenFileDialog.h"
 #include "proposal/ProposalImport.h"
 #include "proposal/SpreadsheetFile.h"
+#include "widgets/Application.h"
+#include "widgets/OpenFileDialog.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "app/UNT_VELQPropostas.h"
-#include "platform/Application.h"
+#include "widgets/Application.h"
 
 #include <QFont>
 #include <QIcon>

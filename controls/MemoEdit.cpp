@@ -2,8 +2,8 @@
 
 #include "platform/ConvertError.h"
 #include "platform/NumberFormat.h"
-#include "platform/SystemMessageBox.h"
 #include "platform/Trim.h"
+#include "widgets/SystemMessageBox.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/EditControl.h"
+#include "widgets/EditControl.h"
 
 // TMemoEdit: a right-aligned entry field for numbers. The mask in Mascara ("format;flag", e.g.
 // "###,###,###,###0.0000;0") chooses integer or decimal mode, how many digits may be typed and

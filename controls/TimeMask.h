@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MaskedEdit.h"
+#include "widgets/MaskedEdit.h"
 
 // TTimeMaskEdit: a masked edit for a time of day, mask "99:99;1; " (text always five
 // characters, "  :  " when empty). Only digits can be typed; leaving the field with an

@@ -8,9 +8,9 @@
 #include "bench/ProcessGenerator.h"
 #include "controls/MemoEdit.h"
 #include "data/ClientDataSet.h"
-#include "platform/Application.h"
-#include "platform/DBGrid.h"
-#include "platform/MaskedEdit.h"
+#include "widgets/Application.h"
+#include "widgets/DBGrid.h"
+#include "widgets/MaskedEdit.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -9,15 +9,15 @@
 #include "cli/PacoteTool.h"
 #include "controls/MemoEdit.h"
 #include "data/ClientDataSet.h"
-#include "platform/Application.h"
-#include "platform/DBGrid.h"
-#include "platform/MaskedEdit.h"
+#include "preview/ReportPreview.h"
 #include "proposal/SpreadsheetText.h"
 #include "report/ReportBand.h"
 #include "report/ReportElement.h"
-#include "report/ReportPreview.h"
 #include "report/UNT_QRP_Propostas.h"
 #include "support/FullDisk.h"
+#include "widgets/Application.h"
+#include "widgets/DBGrid.h"
+#include "widgets/MaskedEdit.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "controls/MemoEdit.h"
 #include "platform/ConvertError.h"
-#include "platform/SystemMessageBox.h"
+#include "widgets/SystemMessageBox.h"
 
 #include <QClipboard>
 #include <QPointer>

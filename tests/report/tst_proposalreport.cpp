@@ -1,5 +1,5 @@
-#include "PdfText.h"
-#include "ProcessFixture.h"
+#include "support/PdfText.h"
+#include "support/ProcessFixture.h"
 
 #include "report/ProposalFileReport.h"
 #include "report/ReportPainter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/EditControl.h"
+#include "widgets/EditControl.h"
 
 #include <QList>
 

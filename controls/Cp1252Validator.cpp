@@ -1,4 +1,4 @@
-#include "app/Cp1252Validator.h"
+#include "controls/Cp1252Validator.h"
 
 #include "data/CodePage.h"
 

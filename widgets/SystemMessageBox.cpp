@@ -1,4 +1,4 @@
-#include "platform/SystemMessageBox.h"
+#include "widgets/SystemMessageBox.h"
 
 #include <QApplication>
 #include <QMessageBox>

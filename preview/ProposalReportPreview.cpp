@@ -1,6 +1,6 @@
-#include "report/ProposalReportPreview.h"
+#include "preview/ProposalReportPreview.h"
 
-#include "report/ReportPreview.h"
+#include "preview/ReportPreview.h"
 #include "report/UNT_QRP_Propostas.h"
 
 #include "data/ClientDataSet.h"

@@ -1,9 +1,9 @@
 #include "support/ModalResponder.h"
 
-#include "platform/Application.h"
 #include "platform/ConvertError.h"
-#include "platform/FocusEvents.h"
 #include "platform/NumberFormat.h"
+#include "widgets/Application.h"
+#include "widgets/FocusEvents.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "data/ClientDataSet.h"
 #include "data/DataSetError.h"
-#include "platform/DBGrid.h"
 #include "support/ModalResponder.h"
+#include "widgets/DBGrid.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
-#include "platform/Application.h"
+#include "widgets/Application.h"
 
-#include "platform/SystemMessageBox.h"
+#include "widgets/SystemMessageBox.h"
 
 #include <new>
 #include <stdexcept>

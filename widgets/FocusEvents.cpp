@@ -1,6 +1,6 @@
-#include "platform/FocusEvents.h"
+#include "widgets/FocusEvents.h"
 
-#include "platform/Application.h"
+#include "widgets/Application.h"
 
 #include <QApplication>
 #include <QFocusEvent>

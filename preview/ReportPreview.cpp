@@ -1,8 +1,8 @@
-#include "report/ReportPreview.h"
+#include "preview/ReportPreview.h"
 
 #include "report/ReportPainter.h"
 
-#include "platform/SystemMessageBox.h"
+#include "widgets/SystemMessageBox.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "platform/EditControl.h"
+#include "widgets/EditControl.h"
 
-#include "platform/Application.h"
-#include "platform/FocusEvents.h"
+#include "widgets/Application.h"
+#include "widgets/FocusEvents.h"
 
 #include <QKeyEvent>
 #include <QValidator>

@@ -1,7 +1,7 @@
 #include "support/ModalResponder.h"
 
-#include "platform/FocusEvents.h"
-#include "platform/SystemMessageBox.h"
+#include "widgets/FocusEvents.h"
+#include "widgets/SystemMessageBox.h"
 
 #include <QLineEdit>
 #include <QMenu>

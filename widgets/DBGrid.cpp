@@ -1,8 +1,8 @@
-#include "platform/DBGrid.h"
+#include "widgets/DBGrid.h"
 
 #include "data/ClientDataSet.h"
-#include "platform/Application.h"
-#include "platform/FocusEvents.h"
+#include "widgets/Application.h"
+#include "widgets/FocusEvents.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ProcessFixture.h"
+#include "support/ProcessFixture.h"
 
 #include "data/ClientDataSet.h"
 #include "proposal/ProposalRules.h"

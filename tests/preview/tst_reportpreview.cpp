@@ -1,9 +1,9 @@
-#include "PdfText.h"
-#include "ProcessFixture.h"
+#include "support/PdfText.h"
+#include "support/ProcessFixture.h"
 
-#include "report/ProposalReportPreview.h"
+#include "preview/ProposalReportPreview.h"
+#include "preview/ReportPreview.h"
 #include "report/ReportPainter.h"
-#include "report/ReportPreview.h"
 #include "report/UNT_QRP_Propostas.h"
 
 #include "data/ClientDataSet.h"

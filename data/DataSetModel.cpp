@@ -1,4 +1,4 @@
-#include "platform/DataSetModel.h"
+#include "data/DataSetModel.h"
 
 #include "data/ClientDataSet.h"
 #include "platform/NumberFormat.h"

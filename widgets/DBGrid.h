@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DataSetModel.h"
+#include "data/DataSetModel.h"
 
 #include <QFont>
 #include <QRect>
