@@ -6,8 +6,8 @@
 #include "cli/PurposeOption.h"
 #include "data/ClientDataSet.h"
 #include "data/DataPacket.h"
-#include "data/DataSetError.h"
 #include "data/PacketReader.h"
+#include "platform/DataSetError.h"
 #include "platform/FixedPoint.h"
 #include "platform/NumberFormat.h"
 

@@ -3,7 +3,7 @@
 #include "cli/CommandArguments.h"
 #include "cli/ExitStatus.h"
 #include "data/ClientDataSet.h"
-#include "data/DataSetError.h"
+#include "platform/DataSetError.h"
 #include "proposal/ProcessRecord.h"
 #include "proposal/SpreadsheetFile.h"
 

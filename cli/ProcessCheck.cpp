@@ -3,7 +3,7 @@
 #include "cli/PacketText.h"
 #include "data/ClientDataSet.h"
 #include "data/DataPacket.h"
-#include "data/DataSetError.h"
+#include "platform/DataSetError.h"
 
 #include <QRegularExpression>
 

@@ -5,8 +5,7 @@
 #include "cli/ProcessCheck.h"
 #include "cli/PurposeOption.h"
 #include "data/ClientDataSet.h"
-#include "data/DataSetError.h"
-#include "platform/ConvertError.h"
+#include "platform/DataSetError.h"
 #include "platform/Trim.h"
 #include "proposal/ProcessRecord.h"
 #include "proposal/ProposalImport.h"
@@ -82,7 +81,7 @@ int ProporCommand::run(const CommandArguments& arguments, QTextStream& out, QTex
             printError(err, supplier.message.text);
             return ExitStatus::Finding;
         }
-    } catch (const ConvertError& e) {
+    } catch (const DataSetError& e) {
         printError(err, e.message());
         return ExitStatus::Finding;
     }
@@ -124,9 +123,6 @@ int ProporCommand::run(const CommandArguments& arguments, QTextStream& out, QTex
         }
         PR::writeSupplier(processo, number, name);
     } catch (const DataSetError& e) {
-        printError(err, e.message());
-        return ExitStatus::Unusable;
-    } catch (const ConvertError& e) {
         printError(err, e.message());
         return ExitStatus::Unusable;
     }

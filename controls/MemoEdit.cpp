@@ -1,6 +1,6 @@
 #include "controls/MemoEdit.h"
 
-#include "platform/ConvertError.h"
+#include "platform/DataSetError.h"
 #include "platform/NumberFormat.h"
 #include "platform/Trim.h"
 #include "widgets/SystemMessageBox.h"
@@ -16,7 +16,7 @@ qint32 strToInt32(const QString& text)
 {
     const qint64 value = strToInt(text);
     if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
-        throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw DataSetError(QStringLiteral("'%1' is not a valid integer value").arg(text));
     return qint32(value);
 }
 
@@ -158,7 +158,7 @@ void TMemoEdit::Change()
                 ValueText = QStringLiteral("0");
             }
         }
-    } catch (const ConvertError&) {
+    } catch (const DataSetError&) {
     }
     EditControl::Change();
 }
@@ -228,7 +228,7 @@ void TMemoEdit::CMEnter()
             setText(QString::number(FIntValue));
             setMaxLength(Conta_Num_Valido(format()) + 1);
         }
-    } catch (const ConvertError&) {
+    } catch (const DataSetError&) {
     }
     selectAll();
     EditControl::CMEnter();
@@ -254,7 +254,7 @@ void TMemoEdit::CMExit()
             setText(isZero && !FShowZero ? QString() : formatFloat(format(), v));
             ValueText = formatFloat(format(), v);
         }
-    } catch (const ConvertError&) {
+    } catch (const DataSetError&) {
         refuseAndRefocus(QStringLiteral("Valor inválido."));
         return;
     }

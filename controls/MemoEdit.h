@@ -64,5 +64,5 @@ private:
 };
 
 // The number a text stands for: empty is 0; '.' and '%' are dropped, ',' is the decimal
-// separator. Throws ConvertError for a text that does not convert.
+// separator. Throws DataSetError for a text that does not convert.
 long double StrToValue(const QString& text);

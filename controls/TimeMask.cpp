@@ -1,6 +1,6 @@
 #include "controls/TimeMask.h"
 
-#include "platform/ConvertError.h"
+#include "platform/DataSetError.h"
 #include "platform/NumberFormat.h"
 #include "platform/Trim.h"
 #include "widgets/SystemMessageBox.h"
@@ -60,7 +60,7 @@ void TTimeMaskEdit::DateIsValid(const QString& text)
         return;
     try {
         (void)strToTime(trimBlanks(text));
-    } catch (const ConvertError&) {
+    } catch (const DataSetError&) {
         SystemMessageBox::show(QStringLiteral("Hora inválida"), window());
         selectAll();
         setFocus(Qt::OtherFocusReason);

@@ -2,10 +2,10 @@
 
 #include "data/ClientDataSetPrivate.h"
 #include "data/CodePage.h"
-#include "data/DataSetError.h"
 #include "data/PacketReader.h"
 #include "data/PacketValue.h"
 #include "data/PacketWriter.h"
+#include "platform/DataSetError.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

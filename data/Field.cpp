@@ -3,9 +3,8 @@
 #include "data/ClientDataSet.h"
 #include "data/ClientDataSetPrivate.h"
 #include "data/CodePage.h"
-#include "data/DataSetError.h"
 #include "data/PacketValue.h"
-#include "platform/ConvertError.h"
+#include "platform/DataSetError.h"
 #include "platform/NumberFormat.h"
 
 #include <QCoreApplication>
@@ -21,24 +20,15 @@ QString tr(const char* text)
     return QCoreApplication::translate("Field", text);
 }
 
-// Text held in a text field, read as a number: what does not convert is a dataset error carrying the
-// conversion's own message.
+// Text held in a text field, read as a number: what does not convert throws the conversion's own message.
 qint64 textToInt(const QString& text)
 {
-    try {
-        return strToInt(text);
-    } catch (const ConvertError& e) {
-        throw DataSetError(e.message());
-    }
+    return strToInt(text);
 }
 
 double textToFloat(const QString& text)
 {
-    try {
-        return double(strToFloat(text));
-    } catch (const ConvertError& e) {
-        throw DataSetError(e.message());
-    }
+    return double(strToFloat(text));
 }
 
 // The platform's date-time numbers count days from 1899-12-30, the time being the fraction.
@@ -371,26 +361,22 @@ void Field::setAsString(const QString& text)
         clear();
         return;
     }
-    try {
-        if (isIntegerType(type)) {
-            setAsInteger(strToInt(text));
-        } else if (isFloatType(type)) {
-            setAsFloat(double(strToFloat(text)));
-        } else if (type == FieldType::Boolean) {
-            if (text.compare(u"True", Qt::CaseInsensitive) == 0 || text.compare(u"T", Qt::CaseInsensitive) == 0)
-                setAsInteger(1);
-            else if (text.compare(u"False", Qt::CaseInsensitive) == 0 || text.compare(u"F", Qt::CaseInsensitive) == 0)
-                setAsInteger(0);
-            else
-                throw DataSetError(tr("'%1' não é um valor lógico válido (True ou False).").arg(text));
-        } else {
-            const QDateTime parsed = parseDateTimeText(text);
-            if (!parsed.isValid())
-                throw DataSetError(tr("'%1' não é uma data e hora válida.").arg(text));
-            setAsDateTime(parsed);
-        }
-    } catch (const ConvertError& e) {
-        throw DataSetError(e.message());
+    if (isIntegerType(type)) {
+        setAsInteger(strToInt(text));
+    } else if (isFloatType(type)) {
+        setAsFloat(double(strToFloat(text)));
+    } else if (type == FieldType::Boolean) {
+        if (text.compare(u"True", Qt::CaseInsensitive) == 0 || text.compare(u"T", Qt::CaseInsensitive) == 0)
+            setAsInteger(1);
+        else if (text.compare(u"False", Qt::CaseInsensitive) == 0 || text.compare(u"F", Qt::CaseInsensitive) == 0)
+            setAsInteger(0);
+        else
+            throw DataSetError(tr("'%1' não é um valor lógico válido (True ou False).").arg(text));
+    } else {
+        const QDateTime parsed = parseDateTimeText(text);
+        if (!parsed.isValid())
+            throw DataSetError(tr("'%1' não é uma data e hora válida.").arg(text));
+        setAsDateTime(parsed);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "data/RecordStore.h"
 
-#include "data/DataSetError.h"
+#include "platform/DataSetError.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -17,14 +17,14 @@ QString formatFloat(const QString& pattern, long double value);
 // The platform's general float-to-text conversion (15 significant digits, shortest form, decimal comma).
 QString floatToStr(long double value);
 
-// Text to number with the decimal comma. Throws ConvertError
+// Text to number with the decimal comma. Throws DataSetError
 // "'%s' is not a valid floating point value" / "'%s' is not a valid integer value".
 long double strToFloat(const QString& text);
 qint64 strToInt(const QString& text);
 
 // The platform's time reading: hours ':' minutes [':' seconds], blanks before each part
 // skipped, nothing after; hours below 24, minutes and seconds below 60.
-// Throws ConvertError "'%s' is not a valid time".
+// Throws DataSetError "'%s' is not a valid time".
 QTime strToTime(const QString& text);
 
 // Dates with "dd/mm/yyyy" and "dd/mm/yyyy hh:nn" (also "hh:nn:ss"); "m" in a time position is minutes.

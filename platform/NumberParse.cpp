@@ -1,4 +1,4 @@
-#include "platform/ConvertError.h"
+#include "platform/DataSetError.h"
 #include "platform/NumberFormat.h"
 
 #include <cerrno>
@@ -16,7 +16,7 @@ bool isDigit(QChar c)
 
 [[noreturn]] void throwInvalid(const QString& text, const char* kind)
 {
-    throw ConvertError(QStringLiteral("'%1' is not a valid %2 value").arg(text, QLatin1String(kind)));
+    throw DataSetError(QStringLiteral("'%1' is not a valid %2 value").arg(text, QLatin1String(kind)));
 }
 
 // Parses the platform's float syntax: blanks, sign, digits, one decimal comma, an exponent,

@@ -1,4 +1,4 @@
-#include "platform/ConvertError.h"
+#include "platform/DataSetError.h"
 #include "platform/NumberFormat.h"
 
 namespace {
@@ -65,6 +65,6 @@ QTime strToTime(const QString& text)
         ok = scan.number(seconds);
     ok = ok && scan.atEnd() && hours < 24 && minutes < 60 && seconds < 60;
     if (!ok)
-        throw ConvertError(QStringLiteral("'%1' is not a valid time").arg(text));
+        throw DataSetError(QStringLiteral("'%1' is not a valid time").arg(text));
     return QTime(hours, minutes, seconds);
 }

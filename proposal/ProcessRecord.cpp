@@ -2,8 +2,8 @@
 
 #include "data/ClientDataSet.h"
 #include "data/CodePage.h"
-#include "data/DataSetError.h"
 #include "platform/CheckDigits.h"
+#include "platform/DataSetError.h"
 #include "platform/Trim.h"
 
 #include <QCoreApplication>

@@ -52,7 +52,7 @@ struct SupplierJudgement
 };
 
 // The checks of "Confirmar", in order: the number present (trimmed), its check digits (the number
-// as typed; validaCNPF/validaCNPJ throw ConvertError on a character that is no digit nor separator),
+// as typed; validaCNPF/validaCNPJ throw DataSetError on a character that is no digit nor separator),
 // the name present (trimmed).
 SupplierJudgement judgeSupplier(bool cnpf, const QString& number, const QString& name);
 

@@ -4,8 +4,7 @@
 #include "report/UNT_QRP_Propostas.h"
 
 #include "data/ClientDataSet.h"
-#include "data/DataSetError.h"
-#include "platform/ConvertError.h"
+#include "platform/DataSetError.h"
 #include "proposal/ProcessRecord.h"
 
 #include <QFileInfo>
@@ -54,8 +53,6 @@ bool ProposalFileReport::layout(const QString& packetFile, ReportDocument& docum
         report.CDS_Relatorio->close();
         return true;
     } catch (const DataSetError& error) {
-        m_errorString = error.message();
-    } catch (const ConvertError& error) {
         m_errorString = error.message();
     }
     return false;

@@ -1,7 +1,7 @@
 #include "support/ModalResponder.h"
 
 #include "controls/MemoEdit.h"
-#include "platform/ConvertError.h"
+#include "platform/DataSetError.h"
 #include "widgets/SystemMessageBox.h"
 
 #include <QClipboard>
@@ -449,7 +449,7 @@ void TestMemoEdit::strToValue()
     QFETCH(QString, text);
     QFETCH(double, value);
     QCOMPARE(double(StrToValue(text)), value);
-    QVERIFY_THROWS_EXCEPTION(ConvertError, StrToValue(QStringLiteral("-")));
+    QVERIFY_THROWS_EXCEPTION(DataSetError, StrToValue(QStringLiteral("-")));
 }
 
 void TestMemoEdit::textHelpers()

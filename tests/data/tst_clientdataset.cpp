@@ -2,9 +2,9 @@
 
 #include "data/ClientDataSet.h"
 #include "data/DataPacket.h"
-#include "data/DataSetError.h"
 #include "data/PacketReader.h"
 #include "data/PacketWriter.h"
+#include "platform/DataSetError.h"
 #include "proposal/ProcessRecord.h"
 
 #include <QDir>

@@ -3,9 +3,9 @@
 #include "data/ClientDataSet.h"
 #include "data/CodePage.h"
 #include "data/DataPacket.h"
-#include "data/DataSetError.h"
 #include "data/PacketReader.h"
 #include "data/PacketWriter.h"
+#include "platform/DataSetError.h"
 
 #include <QDirIterator>
 #include <QTest>

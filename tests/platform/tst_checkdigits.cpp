@@ -1,5 +1,5 @@
 #include "platform/CheckDigits.h"
-#include "platform/ConvertError.h"
+#include "platform/DataSetError.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -142,8 +142,8 @@ void TestCheckDigits::strayCharactersRaiseTheConversionError()
     QFETCH(QString, message);
     try {
         (void)(cnpj ? validaCNPJ(text) : validaCNPF(text));
-        QFAIL("no ConvertError");
-    } catch (const ConvertError& e) {
+        QFAIL("no DataSetError");
+    } catch (const DataSetError& e) {
         QCOMPARE(e.message(), message);
     }
 }

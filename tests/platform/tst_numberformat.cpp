@@ -1,4 +1,4 @@
-#include "platform/ConvertError.h"
+#include "platform/DataSetError.h"
 #include "platform/NumberFormat.h"
 
 #include <QProcess>
@@ -216,8 +216,8 @@ void TestNumberFormat::strToFloatRefuses()
     QFETCH(QString, text);
     try {
         (void)::strToFloat(text);
-        QFAIL("no ConvertError");
-    } catch (const ConvertError& e) {
+        QFAIL("no DataSetError");
+    } catch (const DataSetError& e) {
         QCOMPARE(e.message(), QStringLiteral("'%1' is not a valid floating point value").arg(text));
     }
 }
@@ -264,8 +264,8 @@ void TestNumberFormat::strToIntRefuses()
     QFETCH(QString, text);
     try {
         (void)::strToInt(text);
-        QFAIL("no ConvertError");
-    } catch (const ConvertError& e) {
+        QFAIL("no DataSetError");
+    } catch (const DataSetError& e) {
         QCOMPARE(e.message(), QStringLiteral("'%1' is not a valid integer value").arg(text));
     }
 }

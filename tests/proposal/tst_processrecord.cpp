@@ -1,7 +1,7 @@
 #include "support/TestPaths.h"
 
 #include "data/ClientDataSet.h"
-#include "data/DataSetError.h"
+#include "platform/DataSetError.h"
 #include "platform/FixedPoint.h"
 #include "proposal/ProcessRecord.h"
 

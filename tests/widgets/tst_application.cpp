@@ -1,6 +1,6 @@
 #include "support/ModalResponder.h"
 
-#include "platform/ConvertError.h"
+#include "platform/DataSetError.h"
 #include "platform/NumberFormat.h"
 #include "widgets/Application.h"
 #include "widgets/FocusEvents.h"
@@ -128,7 +128,7 @@ void TestApplication::fullStopRule()
 {
     QFETCH(QString, message);
     QFETCH(QString, shown);
-    QCOMPARE(Application::exceptionText(ConvertError(message)), shown);
+    QCOMPARE(Application::exceptionText(DataSetError(message)), shown);
 }
 
 void TestApplication::exceptionEscapingStartUp()

@@ -1,5 +1,5 @@
 #include "data/ClientDataSet.h"
-#include "data/DataSetError.h"
+#include "platform/DataSetError.h"
 #include "support/ModalResponder.h"
 #include "widgets/DBGrid.h"
 

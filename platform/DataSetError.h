@@ -4,8 +4,9 @@
 
 #include <exception>
 
-// A failure of the dataset engine (unreadable file, missing field, wrong state).
-// Handlers do not catch it: the application object's standard exception display shows message().
+// A failure of the dataset engine (unreadable file, missing field, wrong state) or of a text conversion (a text
+// that is no number, time or date): one class, since a conversion fails inside the engine's fields as often as
+// in a control. Handlers do not catch it: the application object's standard exception display shows message().
 class DataSetError : public std::exception
 {
 public:
