@@ -6,7 +6,9 @@
 
 #include "data/ClientDataSet.h"
 #include "data/DataPacket.h"
+#include "platform/DateFormat.h"
 #include "platform/NumberFormat.h"
+#include "platform/NumberParse.h"
 #include "platform/Trim.h"
 #include "proposal/ProcessRecord.h"
 #include "proposal/ProposalRules.h"

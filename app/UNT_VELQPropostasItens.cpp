@@ -7,6 +7,7 @@
 #include "data/ClientDataSet.h"
 #include "platform/FixedPoint.h"
 #include "platform/NumberFormat.h"
+#include "platform/NumberParse.h"
 #include "platform/Trim.h"
 #include "proposal/ProcessRecord.h"
 #include "proposal/ProposalRules.h"

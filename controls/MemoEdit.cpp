@@ -2,6 +2,7 @@
 
 #include "platform/DataSetError.h"
 #include "platform/NumberFormat.h"
+#include "platform/NumberParse.h"
 #include "platform/Trim.h"
 #include "widgets/SystemMessageBox.h"
 

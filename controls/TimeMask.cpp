@@ -1,7 +1,7 @@
 #include "controls/TimeMask.h"
 
 #include "platform/DataSetError.h"
-#include "platform/NumberFormat.h"
+#include "platform/TimeParse.h"
 #include "platform/Trim.h"
 #include "widgets/SystemMessageBox.h"
 

@@ -1,6 +1,7 @@
 #include "data/DataSetModel.h"
 
 #include "data/ClientDataSet.h"
+#include "platform/DateFormat.h"
 #include "platform/NumberFormat.h"
 
 namespace {

@@ -5,7 +5,9 @@
 #include "data/CodePage.h"
 #include "data/PacketValue.h"
 #include "platform/DataSetError.h"
+#include "platform/DateFormat.h"
 #include "platform/NumberFormat.h"
+#include "platform/NumberParse.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

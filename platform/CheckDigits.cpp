@@ -1,6 +1,6 @@
 #include "platform/CheckDigits.h"
 
-#include "platform/NumberFormat.h"
+#include "platform/NumberParse.h"
 #include "platform/Trim.h"
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "platform/NumberFormat.h"
+#include "platform/DateFormat.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
+#include "platform/NumberParse.h"
+
 #include "platform/DataSetError.h"
-#include "platform/NumberFormat.h"
 
 #include <cerrno>
 #include <charconv>

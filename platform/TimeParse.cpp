@@ -1,5 +1,6 @@
+#include "platform/TimeParse.h"
+
 #include "platform/DataSetError.h"
-#include "platform/NumberFormat.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "data/Field.h"
 #include "platform/NumberFormat.h"
+#include "platform/NumberParse.h"
 #include "platform/Trim.h"
 #include "proposal/ProcessRecord.h"
 

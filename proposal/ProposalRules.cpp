@@ -6,6 +6,7 @@
 #include "platform/CheckDigits.h"
 #include "platform/FixedPoint.h"
 #include "platform/NumberFormat.h"
+#include "platform/NumberParse.h"
 #include "platform/Trim.h"
 
 #include <stdexcept>

@@ -1,6 +1,7 @@
 #include "report/ReportElement.h"
 
 #include "data/ClientDataSet.h"
+#include "platform/DateFormat.h"
 #include "platform/NumberFormat.h"
 
 ReportElement::ReportElement(Kind kind, QString name, QRectF geometry)

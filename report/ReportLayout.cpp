@@ -5,7 +5,7 @@
 
 #include "data/ClientDataSet.h"
 #include "platform/Clock.h"
-#include "platform/NumberFormat.h"
+#include "platform/DateFormat.h"
 
 #include <algorithm>
 #include <cmath>

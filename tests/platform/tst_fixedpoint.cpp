@@ -1,5 +1,6 @@
 #include "platform/FixedPoint.h"
 #include "platform/NumberFormat.h"
+#include "platform/NumberParse.h"
 
 #include <QTest>
 

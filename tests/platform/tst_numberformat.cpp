@@ -1,5 +1,7 @@
 #include "platform/DataSetError.h"
+#include "platform/DateFormat.h"
 #include "platform/NumberFormat.h"
+#include "platform/NumberParse.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -4,6 +4,7 @@
 #include "data/ClientDataSet.h"
 #include "platform/FixedPoint.h"
 #include "platform/NumberFormat.h"
+#include "platform/NumberParse.h"
 #include "proposal/ProcessRecord.h"
 #include "proposal/ProposalRules.h"
 

@@ -1,7 +1,7 @@
 #include "support/ModalResponder.h"
 
 #include "platform/DataSetError.h"
-#include "platform/NumberFormat.h"
+#include "platform/NumberParse.h"
 #include "widgets/Application.h"
 #include "widgets/FocusEvents.h"
 
