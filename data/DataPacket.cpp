@@ -458,8 +458,16 @@ DataPacket DataPacket::merged() const
 void DataPacket::setParams(QList<PacketParam> params)
 {
     m_params = std::move(params);
-    const PacketParam* lcid = param("LCID");
-    m_codePage = lcid ? CodePage::fromLcid(int(lcid->intValue())) : 1252;
+    m_codePage = codePageOf(param("LCID"));
+}
+
+int DataPacket::codePageOf(const PacketParam* lcid)
+{
+    // Only a number names a locale: a text or a boolean under that name leaves the packet in 1252, in either form.
+    const quint16 code = lcid ? lcid->type & PacketType::CodeMask : 0;
+    if ((code != PacketType::Int && code != PacketType::UInt) || lcid->isArray())
+        return 1252;
+    return CodePage::fromLcid(int(lcid->intValue()));
 }
 
 void DataPacket::removeParam(const char* name)

@@ -152,6 +152,7 @@ public:
     void removeParam(const char* name);
 
     int codePage() const { return m_codePage; } // from LCID; 1252 without one
+    static int codePageOf(const PacketParam* lcid); // the code page an LCID param names
     FieldType fieldType(int column) const { return m_types[size_t(column)]; } // fields()[column].fieldType(), kept
     QString fieldName(int column) const; // decoded with the packet's code page
     int columnOf(const QString& name) const; // -1 when absent; pseudo fields included

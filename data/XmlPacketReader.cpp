@@ -1006,7 +1006,7 @@ bool XmlPacketReader::readParamsAttributes(const Tag& tag)
             m_params.append(PacketParam::fromString(name, text));
         }
         if (name == "LCID") {
-            m_codePage = CodePage::fromLcid(int(number));
+            m_codePage = DataPacket::codePageOf(&m_params.last());
             if (!CodePage::isSupported(m_codePage))
                 return fail(tr("o texto do pacote está na página de código %1, que esta instalação do programa "
                                "não sabe ler.")
