@@ -211,8 +211,6 @@ void TFRM_VELQPropostas::AbreArquivo(const QString& arquivo, bool processo)
         for (const QString& campo :
              PR::fieldNames(finalidade, [](const PR::FieldRule& regra) { return regra.readOnOpening; }))
             exame.fieldByName(campo);
-        // The packet as read goes to CDS_Processo: the file is read once, and what was judged is what opens.
-        lido = exame.packet();
         abertura = leCabecalho(exame, licitacao);
         const QString numeros = exame.isEmpty() ? QString() : PR::checkProcessNumbers(exame, finalidade);
         if (!numeros.isEmpty()) {
@@ -226,13 +224,16 @@ void TFRM_VELQPropostas::AbreArquivo(const QString& arquivo, bool processo)
         ClientDataSet lotes;
         PR::buildLotDataSet(exame, lotes);
         if (processo && !exame.isEmpty()) {
-            // Every item takes the same supplier: when the first item takes it, they all do.
+            // Every item takes the same supplier: when the first item takes it, they all do. Tried only: the
+            // supplier is written into the packet that opens, below.
             exame.first();
             exame.edit();
             exame.fieldByName(PR::NRO_FORNECEDOR).setAsString(numero);
             exame.fieldByName(PR::DES_NOME).setAsString(nome);
-            exame.post();
+            exame.cancel();
         }
+        // The packet as read goes to CDS_Processo: the file is read once, and what was judged is what opens.
+        lido = exame.takePacket();
     }
 
     if (!descartaPropostas())

@@ -246,8 +246,10 @@ void ClientDataSet::Private::rebuildSorted()
     sorted.resize(size_t(rows));
     for (int r = 0; r < rows; ++r)
         sorted[size_t(r)] = r;
-    if (!indexColumns.empty())
-        std::stable_sort(sorted.begin(), sorted.end(), [this](int a, int b) { return lessThan(a, b); });
+    // Files are mostly written in their index order already: one pass tells, and the sort is skipped.
+    const auto less = [this](int a, int b) { return lessThan(a, b); };
+    if (!indexColumns.empty() && !std::is_sorted(sorted.begin(), sorted.end(), less))
+        std::stable_sort(sorted.begin(), sorted.end(), less);
 }
 
 void ClientDataSet::Private::rebuildView()
@@ -422,6 +424,15 @@ const DataPacket& ClientDataSet::packet() const
 {
     d->checkActive();
     return d->packet;
+}
+
+DataPacket ClientDataSet::takePacket()
+{
+    d->checkActive();
+    d->checkBrowse();
+    DataPacket packet = std::move(d->packet);
+    close();
+    return packet;
 }
 
 ClientDataSet::State ClientDataSet::state() const
@@ -784,6 +795,97 @@ void ClientDataSet::cancel()
     d->state = State::Browse;
     d->editRow = -1;
     d->moveTo(d->current);
+}
+
+void ClientDataSet::setEveryRecord(const QList<Field*>& fields, const QStringList& texts)
+{
+    d->checkActive();
+    d->checkBrowse();
+    Q_ASSERT(fields.size() == texts.size());
+    if (d->view.empty() || fields.isEmpty())
+        return;
+    const std::vector<int> records = d->view;
+    const int position = d->current;
+    const bool eof = d->eof;
+    const bool bof = d->bof;
+
+    // The first record goes through the ordinary edit, so that each text is converted and checked as a typed one.
+    d->current = 0;
+    const auto restore = [&] {
+        d->current = position;
+        d->eof = eof;
+        d->bof = bof;
+    };
+    try {
+        edit();
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            fields[i]->setAsString(texts[i]);
+    } catch (...) {
+        cancel();
+        restore();
+        throw;
+    }
+    const int model = d->editRow;
+    d->packet.commitVersion(records.front(), model);
+    d->state = State::Browse;
+    d->editRow = -1;
+    d->editRecord = -1;
+    d->backup.clear();
+    d->storedBackup.clear();
+
+    // The others take the first one's stored values (a copy: the store may move while it grows).
+    RecordStore& store = d->packet.records();
+    struct Value
+    {
+        int column;
+        RecordStore::Status status;
+        QByteArray bytes; // the arena value, or the fixed slot's bytes
+    };
+    std::vector<Value> values;
+    for (const Field* field : fields) {
+        const int c = d->columnOfField[size_t(field->index())];
+        const RecordStore::Column& column = store.column(c);
+        Value value {c, store.status(model, c), {}};
+        if (value.status == RecordStore::Status::Value && !column.pseudo)
+            value.bytes = column.arena
+                ? store.bytes(model, c).toByteArray()
+                : QByteArray(reinterpret_cast<const char*>(store.fixedValue(model, c)), column.size);
+        values.push_back(std::move(value));
+    }
+    d->packet.reserveVersions(int(records.size()) - 1);
+    for (size_t i = 1; i < records.size(); ++i) {
+        const int record = records[i];
+        const int row = d->packet.beginVersion(record);
+        for (const Value& value : values) {
+            if (value.status != RecordStore::Status::Value)
+                store.setStatus(row, value.column, value.status);
+            else if (store.column(value.column).arena)
+                store.setBytes(row, value.column, value.bytes);
+            else
+                store.setFixed(row, value.column, value.bytes.constData());
+        }
+        d->packet.commitVersion(record, row);
+    }
+
+    // A written field that orders or filters the records moves them, as a post of each would.
+    bool reorder = false;
+    for (const Value& value : values) {
+        reorder = reorder
+            || std::find(d->indexColumns.begin(), d->indexColumns.end(), value.column) != d->indexColumns.end()
+            || (d->filtered && d->filter.column == value.column);
+    }
+    if (reorder) {
+        const int current = position >= 0 && position < int(records.size()) ? records[size_t(position)] : -1;
+        d->rebuildSorted();
+        d->rebuildView();
+        const auto it = std::find(d->view.begin(), d->view.end(), current);
+        d->current = it == d->view.end() ? std::min(position, int(d->view.size()) - 1) : int(it - d->view.begin());
+        d->eof = d->view.empty() || eof;
+        d->bof = d->view.empty() || bof;
+    } else {
+        restore();
+    }
+    emit layoutChanged();
 }
 
 ClientDataSet::Bookmark ClientDataSet::getBookmark() const

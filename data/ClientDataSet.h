@@ -51,6 +51,7 @@ public:
 
     // The packet behind the open dataset (fields, params, every record whatever the filter), for the tools.
     const DataPacket& packet() const; // throws when closed
+    DataPacket takePacket(); // hands the packet over without a copy (a pending edit is posted) and closes
     void openPacket(DataPacket packet); // opens on an already read packet; throws when it holds a nested table
     State state() const;
 
@@ -87,6 +88,11 @@ public:
     void edit();
     void post();
     void cancel();
+    // Gives every visible record the same texts (fields[i] takes texts[i]), with the stored result of an edit,
+    // setAsString and post of each record in turn, in the view's order at the call: one new version each and its
+    // log entry. The texts are converted and checked once, on the first record; an error there changes nothing.
+    // The current record stays; views are told once.
+    void setEveryRecord(const QList<Field*>& fields, const QStringList& texts);
 
     // Bookmarks
     Bookmark getBookmark() const;

@@ -408,6 +408,18 @@ void DataPacket::discardVersion(int record, int row)
         m_records.removeLastRow();
 }
 
+void DataPacket::reserveVersions(int count)
+{
+    if (count <= 0)
+        return;
+    m_records.reserveMoreRows(count);
+    m_rowStates.reserve(m_rowStates.size() + size_t(count));
+    auto it = std::find_if(m_params.begin(), m_params.end(),
+                           [](const PacketParam& p) { return sameName(p.name, "CHANGE_LOG"); });
+    if (it != m_params.end())
+        it->data.reserve(it->data.size() + qsizetype(count) * 12);
+}
+
 int DataPacket::beginInsert()
 {
     return m_records.appendRow();

@@ -132,6 +132,7 @@ public:
     // (replaced), the new one is state 8 (12 for an inserted record) and the log gains (new, old, 8).
     void commitVersion(int record, int row);
     void discardVersion(int record, int row); // drops a row beginVersion() added
+    void reserveVersions(int count); // room for count more versions and their log entries, before a bulk edit
     int beginInsert(); // a row for a new record, every field null
     int commitInsert(int row); // state 4 and (new, 0, 4) in the log; returns the record
     void discardInsert(int row);

@@ -8,9 +8,23 @@
 #include <new>
 #include <utility>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
 namespace {
 constexpr quint32 arenaLimit = std::numeric_limits<quint32>::max() - 16;
+
+#ifdef Q_OS_LINUX
+constexpr size_t mappedFrom = size_t(4) << 20;
+constexpr size_t hugePage = size_t(2) << 20;
+
+size_t roundToHugePages(size_t bytes)
+{
+    return (bytes + hugePage - 1) & ~(hugePage - 1);
 }
+#endif
+} // namespace
 
 void RecordStore::setLayout(const QList<int>& columnSizes)
 {
@@ -57,6 +71,17 @@ void RecordStore::reserve(qsizetype rows, qsizetype arenaBytes)
 {
     (void)m_rows.reserve(size_t(rows) * size_t(m_rowBytes));
     (void)m_arena.reserve(size_t(std::min<qsizetype>(arenaBytes, arenaLimit)) + 4);
+}
+
+void RecordStore::reserveMoreRows(int count)
+{
+    if (count <= 0)
+        return;
+    if (!m_rows.reserve(m_rows.size() + size_t(count) * size_t(m_rowBytes))
+        || (m_stored.size() && !m_stored.reserve(m_stored.size() + size_t(count) * size_t(m_bitmapBytes))))
+        throw std::bad_alloc();
+    if (!m_offsets.empty())
+        m_offsets.reserve(m_offsets.size() + size_t(count));
 }
 
 quint32 RecordStore::arenaOffset(int row, int c) const
@@ -369,6 +394,7 @@ RecordStore::Buffer::Buffer(Buffer&& other) noexcept
     : m_data(std::exchange(other.m_data, nullptr))
     , m_size(std::exchange(other.m_size, 0))
     , m_capacity(std::exchange(other.m_capacity, 0))
+    , m_mapped(std::exchange(other.m_mapped, false))
 {
 }
 
@@ -379,6 +405,7 @@ RecordStore::Buffer& RecordStore::Buffer::operator=(Buffer&& other) noexcept
         m_data = std::exchange(other.m_data, nullptr);
         m_size = std::exchange(other.m_size, 0);
         m_capacity = std::exchange(other.m_capacity, 0);
+        m_mapped = std::exchange(other.m_mapped, false);
     }
     return *this;
 }
@@ -409,7 +436,29 @@ bool RecordStore::Buffer::reserve(size_t capacity)
 {
     if (capacity <= m_capacity)
         return true;
-    // realloc can move large blocks by remapping pages instead of copying them.
+#ifdef Q_OS_LINUX
+    if (capacity >= mappedFrom) {
+        const size_t bytes = roundToHugePages(capacity);
+        void* grown = MAP_FAILED;
+        if (m_mapped) {
+            grown = ::mremap(m_data, m_capacity, bytes, MREMAP_MAYMOVE); // keeps the huge-page advice
+        } else {
+            grown = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (grown != MAP_FAILED) {
+                (void)::madvise(grown, bytes, MADV_HUGEPAGE);
+                if (m_size > 0)
+                    std::memcpy(grown, m_data, m_size);
+                std::free(m_data);
+            }
+        }
+        if (grown == MAP_FAILED)
+            return false;
+        m_data = static_cast<char*>(grown);
+        m_capacity = bytes;
+        m_mapped = true;
+        return true;
+    }
+#endif
     char* grown = static_cast<char*>(std::realloc(m_data, capacity));
     if (!grown)
         return false;
@@ -428,10 +477,16 @@ bool RecordStore::Buffer::resize(size_t size)
 
 void RecordStore::Buffer::release()
 {
-    std::free(m_data);
+#ifdef Q_OS_LINUX
+    if (m_mapped)
+        (void)::munmap(m_data, m_capacity);
+    else
+#endif
+        std::free(m_data);
     m_data = nullptr;
     m_size = 0;
     m_capacity = 0;
+    m_mapped = false;
 }
 
 void RecordStore::Buffer::squeeze()
@@ -440,6 +495,17 @@ void RecordStore::Buffer::squeeze()
         release();
         return;
     }
+#ifdef Q_OS_LINUX
+    if (m_mapped) {
+        const size_t bytes = roundToHugePages(m_size);
+        if (bytes < m_capacity) {
+            void* smaller = ::mremap(m_data, m_capacity, bytes, 0);
+            if (smaller != MAP_FAILED)
+                m_capacity = bytes;
+        }
+        return;
+    }
+#endif
     if (m_data && m_capacity > m_size + m_size / 4 + 4096) {
         if (char* smaller = static_cast<char*>(std::realloc(m_data, m_size))) {
             m_data = smaller;

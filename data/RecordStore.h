@@ -42,6 +42,7 @@ public:
     void setLayout(const QList<int>& columnSizes);
     void clear(); // drops the rows, keeps the layout
     void reserve(qsizetype rows, qsizetype arenaBytes);
+    void reserveMoreRows(int count); // room for count more full rows, before many appends
 
     int columnCount() const { return int(m_columns.size()); }
     int rowCount() const { return m_rowCount; }
@@ -117,8 +118,9 @@ private:
     int m_rowCount = 0;
     QByteArray m_emptyRow; // every column null: the start of an appended row
 
-    // Rows and values grow by realloc, which can move a large block by remapping its pages, and
-    // without clearing bytes about to be overwritten.
+    // Rows and values grow without clearing bytes about to be overwritten. A large block is a mapping of its own
+    // (on Linux), grown by remapping its pages instead of copying them, and asks for huge pages: faulting tens of
+    // megabytes in 4 KiB pages costs more than reading the file (on virtual machines several times more).
     class Buffer
     {
     public:
@@ -140,6 +142,7 @@ private:
         char* m_data = nullptr;
         size_t m_size = 0;
         size_t m_capacity = 0;
+        bool m_mapped = false; // m_data is a mapping of m_capacity bytes, not a malloc block
     };
 
     Buffer m_rows;

@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 
+#include <unordered_set>
+
 namespace {
 
 QString tr(const char* text)
@@ -294,12 +296,10 @@ void writeSupplier(ClientDataSet& processo, const QString& number, const QString
 {
     Field& nroFornecedor = processo.fieldByName(QString::fromLatin1(NRO_FORNECEDOR));
     Field& desNome = processo.fieldByName(QString::fromLatin1(DES_NOME));
-    for (processo.first(); !processo.eof(); processo.next()) {
-        processo.edit();
-        nroFornecedor.setAsString(number);
-        desNome.setAsString(name);
-        processo.post();
-    }
+    // The stored result of an edit and post of each record, in one pass (100,000 records in a few milliseconds).
+    processo.setEveryRecord({&nroFornecedor, &desNome}, {number, name});
+    processo.last();
+    processo.next();
 }
 
 QString checkProcessNumbers(const ClientDataSet& dataSet, Purpose purpose)
@@ -342,10 +342,13 @@ void buildLotDataSet(ClientDataSet& processo, ClientDataSet& lote)
     Field& itemLot = processo.fieldByName(QString::fromLatin1(NRO_LOTE));
     Field& itemLotText = processo.fieldByName(QString::fromLatin1(DES_LOTE));
     processo.disableControls();
+    // The lots already made, by number: a search of the lot dataset for each item would move its cursor (and its
+    // grid) 100,000 times.
+    std::unordered_set<qint64> made;
     try {
         for (processo.first(); !processo.eof(); processo.next()) {
             const qint64 lot = itemLot.asInteger();
-            if (lote.locate(QString::fromLatin1(NRO_LOTE), lot))
+            if (!made.insert(lot).second)
                 continue;
             lote.append();
             lotNumber.setAsInteger(lot);
