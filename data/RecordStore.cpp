@@ -61,6 +61,7 @@ void RecordStore::clear()
     m_arena.release();
     m_stored.release();
     m_offsets.clear();
+    m_recent.clear();
     m_cacheRow = -1;
     // Offset 0 is an empty value, so a slot that was never filled reads as empty bytes.
     if (m_arena.resize(4))
@@ -344,6 +345,32 @@ bool RecordStore::storeBytes(int row, int c, const char* value, quint32 length)
         std::memcpy(rowData(row) + m_columns[size_t(c)].slotOffset, &empty, 4);
         return true;
     }
+    // A value met before in this column (a product's description, a lot's name, an older version's text) shares
+    // that entry too when the recent-values table still points to it: memory of a large packet follows its distinct
+    // values, and each megabyte not touched saves more time than the lookups cost. Entries never change once written.
+    if (m_recent.empty())
+        m_recent.assign(recentSlots, 0);
+    quint64 key = quint64(length) * 0x9E3779B97F4A7C15ULL + quint64(c);
+    {
+        quint64 word = 0;
+        std::memcpy(&word, value, std::min<size_t>(length, 8));
+        key = (key ^ word) * 0xFF51AFD7ED558CCDULL;
+        if (length > 8) {
+            std::memcpy(&word, value + length - 8, 8);
+            key = (key ^ word) * 0xC4CEB9FE1A85EC53ULL;
+            std::memcpy(&word, value + length / 2 - 4, 8);
+            key = (key ^ word) * 0xFF51AFD7ED558CCDULL;
+        }
+    }
+    quint32& recent = m_recent[size_t(key >> 52) & (recentSlots - 1)];
+    if (recent != 0) {
+        quint32 recentLength;
+        std::memcpy(&recentLength, m_arena.data() + recent, 4);
+        if (recentLength == length && std::memcmp(m_arena.data() + recent + 4, value, length) == 0) {
+            std::memcpy(rowData(row) + m_columns[size_t(c)].slotOffset, &recent, 4);
+            return true;
+        }
+    }
     const size_t offset = m_arena.size();
     if (offset + 4 + length > arenaLimit)
         return false;
@@ -355,6 +382,7 @@ bool RecordStore::storeBytes(int row, int c, const char* value, quint32 length)
     std::memcpy(m_arena.data() + offset + 4, value, length);
     const quint32 offset32 = quint32(offset);
     std::memcpy(rowData(row) + m_columns[size_t(c)].slotOffset, &offset32, 4);
+    recent = offset32;
     return true;
 }
 

@@ -148,6 +148,9 @@ private:
     Buffer m_rows;
     Buffer m_arena;
     Buffer m_stored; // bitmaps as stored, m_bitmapBytes a row; empty while they equal the rows' own
+    // Arena offsets of recent values, by a hash of the column and the bytes (0: none), for storeBytes() to share.
+    static constexpr size_t recentSlots = 4096;
+    std::vector<quint32> m_recent;
     // Where each row starts (with packedBit for a packed one); empty while every row is full, one after another.
     std::vector<quint64> m_offsets;
     // The last slot found in a packed row, so that a pass over its columns in order costs one walk.

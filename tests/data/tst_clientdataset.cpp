@@ -35,6 +35,9 @@ private slots:
     void saveWritesEveryRecordWhateverTheFilter();
     void saveUnchangedIsByteExact();
     void editsAddToTheChangeLog();
+    void everyRecordAtOnceAsOneByOne_data();
+    void everyRecordAtOnceAsOneByOne();
+    void everyRecordRefusedChangesNothing();
     void rowsOfNullsStayCompact();
     void saveFailureKeepsExistingFile();
     void stateErrors();
@@ -401,6 +404,111 @@ void TestClientDataSet::editsAddToTheChangeLog()
             QCOMPARE(again.packet().value(r, c), loaded.packet().value(r, c));
     }
     QCOMPARE(again.packet().value(10, especificacao).toByteArray(), QByteArray("Outra"));
+}
+
+// The supplier pass of an opening writes every record in one go: the file it gives must be the one an edit and post
+// of each record gives, byte for byte in both forms, also when some records already have versions made since loading
+// (edited in place) and on a file that brings its own change log.
+void TestClientDataSet::everyRecordAtOnceAsOneByOne_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<bool>("editedBefore");
+    const QStringList supplier {QStringLiteral("NRO_FORNECEDOR"), QStringLiteral("DES_NOME")};
+    const QStringList values {QStringLiteral("11222333000181"), QStringLiteral("Fornecedor de Teste Ltda")};
+    QTest::newRow("process, supplier") << cp123 << supplier << values << false;
+    QTest::newRow("process, after an edit and an append") << cp123 << supplier << values << true;
+    QTest::newRow("proposal with a log, after an edit and an append")
+        << QStringLiteral("propostas/PL_000045_2026_12123123000199.PRO") << supplier << values << true;
+    QTest::newRow("a number, an empty text and a blob")
+        << cp123
+        << QStringList {QStringLiteral("QTD_PROPOSTA"), QStringLiteral("DES_MARCA"),
+                        QStringLiteral("DES_ESPECIFICACAO")}
+        << QStringList {QStringLiteral("3"), QString(), QStringLiteral("Caixa com 12 unidades")} << true;
+}
+
+void TestClientDataSet::everyRecordAtOnceAsOneByOne()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, texts);
+    QFETCH(bool, editedBefore);
+    const auto open = [&](ClientDataSet& ds) {
+        ds.setIndexFieldNames(QString::fromLatin1(ProcessRecord::INDEX_PROCESSO));
+        ds.loadFromFile(fixturePath(file));
+        if (!editedBefore)
+            return;
+        ds.setRecNo(2);
+        ds.edit();
+        ds.fieldByName(QStringLiteral("DES_MARCA")).setAsString(QStringLiteral("Antes"));
+        ds.post();
+        ds.append();
+        ds.fieldByName(QStringLiteral("NRO_LOTE")).setAsInteger(99);
+        ds.fieldByName(QStringLiteral("NRO_ITEM")).setAsInteger(1);
+        ds.post();
+    };
+    ClientDataSet oneByOne;
+    open(oneByOne);
+    for (oneByOne.first(); !oneByOne.eof(); oneByOne.next()) {
+        oneByOne.edit();
+        for (qsizetype i = 0; i < names.size(); ++i)
+            oneByOne.fieldByName(names[i]).setAsString(texts[i]);
+        oneByOne.post();
+    }
+
+    ClientDataSet atOnce;
+    open(atOnce);
+    const int storedBefore = atOnce.packet().records().rowCount();
+    QList<Field*> fields;
+    for (const QString& name : names)
+        fields.append(&atOnce.fieldByName(name));
+    atOnce.setRecNo(3);
+    QSignalSpy layout(&atOnce, &ClientDataSet::layoutChanged);
+    atOnce.setEveryRecord(fields, texts);
+    QCOMPARE(layout.count(), 1);
+    QCOMPARE(atOnce.recNo(), 3);
+    QCOMPARE(atOnce.state(), ClientDataSet::State::Browse);
+    QVERIFY(atOnce.packet().records().rowCount() > storedBefore);
+
+    QTemporaryDir dir;
+    for (const PacketFormat format : {PacketFormat::Binary, PacketFormat::Xml}) {
+        const QString a = dir.filePath(QStringLiteral("um-a-um"));
+        const QString b = dir.filePath(QStringLiteral("de-uma-vez"));
+        oneByOne.saveToFile(a, format);
+        atOnce.saveToFile(b, format);
+        QFile fa(a);
+        QFile fb(b);
+        QVERIFY(fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly));
+        QCOMPARE(fb.readAll(), fa.readAll());
+    }
+}
+
+// A text the file cannot hold is refused on the first record, before any record changes.
+void TestClientDataSet::everyRecordRefusedChangesNothing()
+{
+    ClientDataSet ds;
+    openProcess(ds);
+    const QList<qint64> log = ds.packet().changeLog();
+    const int rows = ds.packet().records().rowCount();
+    ds.setRecNo(2);
+    const QString supplier = ds.fieldByName(QStringLiteral("NRO_FORNECEDOR")).asString();
+    ds.first();
+    const QString firstSupplier = ds.fieldByName(QStringLiteral("NRO_FORNECEDOR")).asString();
+    ds.setRecNo(2);
+    const QString error = errorOf([&] {
+        ds.setEveryRecord(
+            {&ds.fieldByName(QStringLiteral("NRO_FORNECEDOR")), &ds.fieldByName(QStringLiteral("DES_NOME"))},
+            {QStringLiteral("11222333000181"), QStringLiteral("Nome \u4E2D")});
+    });
+    QVERIFY2(!error.isEmpty(), "no error");
+    QCOMPARE(ds.packet().records().rowCount(), rows);
+    QCOMPARE(ds.packet().changeLog(), log);
+    QCOMPARE(ds.recNo(), 2);
+    QCOMPARE(ds.state(), ClientDataSet::State::Browse);
+    QCOMPARE(ds.fieldByName(QStringLiteral("NRO_FORNECEDOR")).asString(), supplier);
+    ds.first();
+    QCOMPARE(ds.fieldByName(QStringLiteral("NRO_FORNECEDOR")).asString(), firstSupplier);
 }
 
 // A file of many columns, nearly all null: each row is kept with its values alone (not a slot per column), so
