@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -335,7 +336,9 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
                 std::memcpy(row + k.slot, m_in.pos(), size_t(k.size));
                 // A date-time that is no instant of the calendar (NaN, infinite, past any year) has no text to
                 // show or to write in XML: refused here rather than shown or saved as another value.
-                if (k.kind == 4 && !PacketValue::dateTimeFromMs(load<double>(m_in.pos())).isValid())
+                // Within some 30,000 years of day zero every value is one; only the rest is looked at closely.
+                if (k.kind == 4 && !(std::fabs(load<double>(m_in.pos())) <= 1e15)
+                    && !PacketValue::dateTimeFromMs(load<double>(m_in.pos())).isValid())
                     return fail(m_in.offset(),
                                 tr("o valor do campo \"%1\" no registro %2 não é uma data e hora válida.")
                                     .arg(text(fields[c].name))

@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -124,40 +126,74 @@ bool BinaryPacketWriter::write(const DataPacket& packet)
 
     const int columns = int(fields.size());
     const int bitmapBytes = store.bitmapBytes();
+    // Per column: how its value is written, worked out once.
+    struct Kind
+    {
+        enum
+        {
+            None,
+            Slot,
+            FixedArena,
+            VaryingArena
+        } kind;
+        int size;
+        int slot;
+    };
+    std::vector<Kind> kinds;
+    kinds.reserve(size_t(columns));
+    for (int c = 0; c < columns; ++c) {
+        const RecordStore::Column& column = store.column(c);
+        const PacketField& f = fields[c];
+        if (column.pseudo)
+            kinds.push_back({Kind::None, 0, 0});
+        else if (!column.arena)
+            kinds.push_back({Kind::Slot, column.size, column.slotOffset});
+        else
+            kinds.push_back({f.isVarying() ? Kind::VaryingArena : Kind::FixedArena, f.size, column.slotOffset});
+    }
+    std::vector<uchar> full(size_t(store.rowBytes()));
+    static constexpr char zeros[64] = {};
     for (int r = 0; r < store.rowCount(); ++r) {
-        // The statuses as stored: a "not changed" value of a change-log version is written as such.
+        // The statuses as stored: a "not changed" value of a change-log version is written as such. A value
+        // stored as a value is the one seen, read straight from the row's slots (a packed row is laid out whole).
         const uchar* bitmap = store.storedBitmap(r);
+        const uchar* row = store.rowData(r);
+        if (store.isPacked(r)) {
+            store.copyFull(r, full.data());
+            row = full.data();
+        }
         m_out.append(char(packet.rowState(r)));
         m_out.append(reinterpret_cast<const char*>(bitmap), bitmapBytes);
         for (int c = 0; c < columns; ++c) {
             if (((bitmap[c >> 2] >> ((c & 3) * 2)) & 3) != 0)
                 continue;
-            const RecordStore::Column& column = store.column(c);
-            if (column.pseudo)
-                continue;
-            if (!column.arena) {
-                m_out.append(reinterpret_cast<const char*>(store.fixedValue(r, c)), column.size);
+            const Kind& k = kinds[size_t(c)];
+            if (k.kind == Kind::Slot) {
+                m_out.append(reinterpret_cast<const char*>(row + k.slot), k.size);
                 continue;
             }
-            const PacketField& f = fields[c];
-            const QByteArrayView value = store.bytes(r, c);
-            if (!f.isVarying()) {
-                QByteArray fixed = value.toByteArray();
-                fixed.resize(f.size, '\0');
-                m_out.append(fixed);
+            if (k.kind == Kind::None)
+                continue;
+            const QByteArrayView value
+                = ((row[c >> 2] >> ((c & 3) * 2)) & 3) == 0 ? store.arenaBytes(row + k.slot) : QByteArrayView();
+            if (k.kind == Kind::FixedArena) {
+                const qsizetype kept = std::min<qsizetype>(value.size(), k.size);
+                m_out.append(value.data(), kept);
+                for (qsizetype pad = k.size - kept; pad > 0; pad -= qsizetype(sizeof zeros))
+                    m_out.append(zeros, std::min<qsizetype>(pad, qsizetype(sizeof zeros)));
                 continue;
             }
             const qsizetype length = value.size();
-            if ((f.size == 1 && length > 0xFF) || (f.size == 2 && length > 0xFFFF)) {
+            if ((k.size == 1 && length > 0xFF) || (k.size == 2 && length > 0xFFFF)) {
                 m_error = tr("o valor do campo \"%1\" no registro %2 é longo demais (%3 bytes) para o campo.")
-                              .arg(CodePage::decode(packet.codePage(), f.name))
+                              .arg(CodePage::decode(packet.codePage(), fields[c].name))
                               .arg(r + 1)
                               .arg(length);
                 return false;
             }
-            if (f.size == 1)
+            if (k.size == 1)
                 m_out.appendValue<quint8>(quint8(length));
-            else if (f.size == 2)
+            else if (k.size == 2)
                 m_out.appendValue<quint16>(quint16(length));
             else
                 m_out.appendValue<quint32>(quint32(length));

@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 constexpr quint32 opInsert = 4;
@@ -25,11 +28,11 @@ bool resolveChangeLog(DataPacket& packet, std::vector<quint8> rowStates, QString
     std::vector<bool> deleted(size_t(rows) + 1, false);
 
     if (logParam) {
-        const QList<qint64> log = logParam->arrayValues();
-        for (qsizetype i = 0; i + 2 < log.size(); i += 3) {
-            const qint64 a = log[i];
-            const qint64 b = log[i + 1];
-            const qint64 op = log[i + 2];
+        const qsizetype values = logParam->arrayCount();
+        for (qsizetype i = 0; i + 2 < values; i += 3) {
+            const qint64 a = logParam->arrayValue(i);
+            const qint64 b = logParam->arrayValue(i + 1);
+            const qint64 op = logParam->arrayValue(i + 2);
             const bool known = op == opInsert || op == opModify || op == opDelete;
             if (known && (a < 1 || a > rows || b < 0 || b > rows || (op == opModify && b == 0))) {
                 error = tr("o registro de alterações (CHANGE_LOG) cita a linha %1 de um pacote de %2 linhas.")
@@ -102,14 +105,19 @@ bool resolveChangeLog(DataPacket& packet, std::vector<quint8> rowStates, QString
     // A "not changed" value of a later version is shown as the value of the version it replaces (walking back
     // the chain). The row keeps its stored status, so that a re-save writes it as read.
     if (logParam) {
+        // The columns with a "not changed" value in some later version, from one pass over their bitmaps: a
+        // status 2 is the high bit of its pair without the low one.
+        std::vector<uchar> blank(size_t(stored.bitmapBytes()), 0);
+        for (int r = 1; r <= rows; ++r) {
+            if (replaces[size_t(r)] == 0)
+                continue;
+            const uchar* bitmap = std::as_const(stored).rowData(r - 1); // never unpacks
+            for (size_t i = 0; i < blank.size(); ++i)
+                blank[i] |= uchar(bitmap[i] & 0xAA & ~(bitmap[i] << 1));
+        }
         std::vector<int> source(size_t(rows) + 1);
         for (int c = 0; c < stored.columnCount(); ++c) {
-            if (stored.column(c).pseudo)
-                continue;
-            bool any = false;
-            for (int r = 1; r <= rows && !any; ++r)
-                any = replaces[size_t(r)] != 0 && stored.status(r - 1, c) == RecordStore::Status::Blank;
-            if (!any)
+            if (stored.column(c).pseudo || !(blank[size_t(c >> 2)] & (2 << ((c & 3) * 2))))
                 continue;
             // Rows in file order: a version may come before the one it replaces, so each is found by its chain,
             // remembered per row so that every row is walked once.

@@ -71,6 +71,21 @@ QList<qint64> PacketParam::arrayValues() const
     return values;
 }
 
+qsizetype PacketParam::arrayCount() const
+{
+    if (!isArray() || data.size() < 4 || size > 8 || size == 0)
+        return 0;
+    quint32 count;
+    std::memcpy(&count, data.constData(), 4);
+    return qint64(count) * size > data.size() - 4 ? 0 : qsizetype(count);
+}
+
+qint64 PacketParam::arrayValue(qsizetype i) const
+{
+    const bool isSigned = (type & PacketType::CodeMask) == PacketType::Int;
+    return readInt(reinterpret_cast<const uchar*>(data.constData()) + 4 + i * size, size, isSigned);
+}
+
 QByteArray PacketParam::stringValue() const
 {
     if (!(type & PacketType::Varying) || data.size() < size)

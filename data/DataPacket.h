@@ -52,6 +52,8 @@ struct PacketParam
     bool isArray() const { return type & PacketType::Array; }
     qint64 intValue() const; // scalar integer or boolean; 0 when not one
     QList<qint64> arrayValues() const; // integer array elements
+    qsizetype arrayCount() const; // how many values arrayValues() gives
+    qint64 arrayValue(qsizetype i) const; // arrayValues()[i], without making the list
     QByteArray stringValue() const; // string param without its terminating NUL
     QString xmlText() const; // the text the XML form gives the value (raw bytes as Latin-1 for strings)
 

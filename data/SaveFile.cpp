@@ -22,6 +22,8 @@
 
 namespace {
 
+constexpr qint64 writeBackStep = qint64(8) << 20;
+
 QString texto(const char* text)
 {
     return QCoreApplication::translate("SaveFile", text);
@@ -41,6 +43,7 @@ int syncFile(int fd)
 {
     return _commit(fd);
 }
+void startWriteBack(int, qint64, qint64) { }
 int closeFile(int fd)
 {
     return _close(fd);
@@ -85,6 +88,14 @@ qint64 writeSome(int fd, const char* data, qint64 size)
 int syncFile(int fd)
 {
     return ::fsync(fd);
+}
+// Starts writing the range to the disk without waiting, so that the disk works while the rest is prepared and the
+// final sync waits only for the tail. Durability still rests on that sync, which also reports any failure.
+void startWriteBack([[maybe_unused]] int fd, [[maybe_unused]] qint64 from, [[maybe_unused]] qint64 bytes)
+{
+#ifdef Q_OS_LINUX
+    (void)::sync_file_range(fd, from, bytes, SYNC_FILE_RANGE_WRITE);
+#endif
 }
 int closeFile(int fd)
 {
@@ -165,6 +176,8 @@ bool SaveFile::create()
         (void)::fchmod(m_fd, existing.st_mode & 07777);
 #endif
     m_writeFailed = false;
+    m_written = 0;
+    m_flushed = 0;
     QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     return true;
 }
@@ -191,6 +204,11 @@ qint64 SaveFile::writeData(const char* data, qint64 size)
             return -1;
         }
         done += n;
+    }
+    m_written += done;
+    if (m_written - m_flushed >= writeBackStep) {
+        startWriteBack(m_fd, m_flushed, m_written - m_flushed);
+        m_flushed = m_written;
     }
     return done;
 }

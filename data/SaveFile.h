@@ -33,4 +33,6 @@ private:
     QString m_tempName;
     int m_fd = -1;
     bool m_writeFailed = false;
+    qint64 m_written = 0; // bytes written to m_fd
+    qint64 m_flushed = 0; // of which the system was asked to start writing to the disk
 };
