@@ -1,10 +1,13 @@
 // The main window with a 100,000-item process file (lots of 50), driven headless the way the window tests
-// drive it: opening to ready, "Gravar" in lot mode and in item mode, a lot switch, and "Encerrar" up to the
-// written file. Goals: opening under 1.5 s, each "Gravar" and lot switch under 30 ms, "Encerrar" under 2 s.
+// drive it: opening to ready (the supplier written into every record: 100,000 new versions in the change log),
+// "Gravar" in lot mode and in item mode, a lot switch, and "Encerrar" up to the written file. Goals: opening under
+// 0.25 s, each "Gravar" and lot switch under 30 ms, "Encerrar" under 0.5 s, the window's peak memory (from the
+// opening on, the process file's making left out) under twice the written file.
 //   bench_app [ITENS]        (QT_QPA_PLATFORM=offscreen unless set)
 #include "support/ModalResponder.h"
 
 #include "app/UNT_VELQPropostas.h"
+#include "bench/MemoryUse.h"
 #include "bench/ProcessGenerator.h"
 #include "controls/MemoEdit.h"
 #include "data/ClientDataSet.h"
@@ -25,6 +28,10 @@
 
 #include <algorithm>
 #include <memory>
+
+#ifdef Q_OS_LINUX
+#include <fstream>
+#endif
 
 namespace {
 
@@ -57,6 +64,14 @@ double milliseconds(
     action();
     settle(ready);
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Starts the peak-memory figure (VmHWM) afresh from what the process holds now, where the system allows it.
+void resetPeakMemory()
+{
+#ifdef Q_OS_LINUX
+    std::ofstream("/proc/self/clear_refs") << "5";
+#endif
 }
 
 struct Figures
@@ -187,6 +202,10 @@ int main(int argc, char* argv[])
     Figures switchLot;
     double openLot = 0;
     double closeLot = 0;
+    qint64 writtenSize = 0;
+    qint64 windowPeakKb = 0;
+    resetPeakMemory();
+    const qint64 startKb = statusKb("VmRSS");
     {
         Driver window;
         window.confirmSupplier();
@@ -209,6 +228,8 @@ int main(int argc, char* argv[])
         const QString written = QDir(folder.path()).filePath(QStringLiteral("PL_000045_2026_%1.PRO").arg(Cnpj));
         if (!QFileInfo::exists(written))
             fail(QStringLiteral("no proposal file: %1").arg(window.responder().log().join(u'\n')));
+        writtenSize = QFileInfo(written).size();
+        windowPeakKb = statusKb("VmHWM") - startKb;
     }
     QDir::setCurrent(cwd);
 
@@ -233,23 +254,30 @@ int main(int argc, char* argv[])
 
     const auto verdict
         = [](bool met) { return met ? QStringLiteral("meta atingida") : QStringLiteral("meta NÃO atingida"); };
-    out << QStringLiteral("Abrir, modo por lote (até a grade pronta): %1 ms (meta < 1500): %2\n")
+    out << QStringLiteral("Abrir, modo por lote (até a grade pronta): %1 ms (meta < 250): %2\n")
                .arg(openLot, 0, 'f', 0)
-               .arg(verdict(openLot < 1500));
-    out << QStringLiteral("Abrir, modo por item: %1 ms (meta < 1500): %2\n")
+               .arg(verdict(openLot < 250));
+    out << QStringLiteral("Abrir, modo por item: %1 ms (meta < 250): %2\n")
                .arg(openItem, 0, 'f', 0)
-               .arg(verdict(openItem < 1500));
+               .arg(verdict(openItem < 250));
     out << QStringLiteral("Gravar, modo por lote: %1 (meta < 30): %2\n")
                .arg(recordLot.summary(), verdict(recordLot.maximum() < 30));
     out << QStringLiteral("Gravar, modo por item: %1 (meta < 30): %2\n")
                .arg(recordItem.summary(), verdict(recordItem.maximum() < 30));
     out << QStringLiteral("Troca de lote: %1 (meta < 30): %2\n")
                .arg(switchLot.summary(), verdict(switchLot.maximum() < 30));
-    out << QStringLiteral("Encerrar até o arquivo gravado, modo por lote: %1 ms (meta < 2000): %2\n")
+    out << QStringLiteral("Encerrar até o arquivo gravado, modo por lote: %1 ms (meta < 500): %2\n")
                .arg(closeLot, 0, 'f', 0)
-               .arg(verdict(closeLot < 2000));
-    out << QStringLiteral("Encerrar até o arquivo gravado, modo por item (com a pergunta): %1 ms (meta < 2000): %2\n")
+               .arg(verdict(closeLot < 500));
+    out << QStringLiteral("Encerrar até o arquivo gravado, modo por item (com a pergunta): %1 ms (meta < 500): %2\n")
                .arg(closeItem, 0, 'f', 0)
-               .arg(verdict(closeItem < 2000));
+               .arg(verdict(closeItem < 500));
+    if (windowPeakKb > 0)
+        out << QStringLiteral("Pico de memória da janela, modo por lote: %1 MB, %2 vezes o arquivo gravado de %3 MB "
+                              "(meta < 2): %4\n")
+                   .arg(double(windowPeakKb) / 1024.0, 0, 'f', 1)
+                   .arg(double(windowPeakKb) * 1024.0 / double(writtenSize), 0, 'f', 2)
+                   .arg(double(writtenSize) / 1024.0 / 1024.0, 0, 'f', 1)
+                   .arg(verdict(double(windowPeakKb) * 1024.0 < 2.0 * double(writtenSize)));
     return 0;
 }
