@@ -115,7 +115,7 @@ bool resolveChangeLog(DataPacket& packet, std::vector<quint8> rowStates, QString
             for (size_t i = 0; i < blank.size(); ++i)
                 blank[i] |= uchar(bitmap[i] & 0xAA & ~(bitmap[i] << 1));
         }
-        std::vector<int> source(size_t(rows) + 1);
+        std::vector<int>& source = latest; // done with: its memory serves again
         for (int c = 0; c < stored.columnCount(); ++c) {
             if (stored.column(c).pseudo || !(blank[size_t(c >> 2)] & (2 << ((c & 3) * 2))))
                 continue;

@@ -330,24 +330,16 @@ void RecordStore::setBytes(int row, int c, QByteArrayView value)
 
 bool RecordStore::storeBytes(int row, int c, const char* value, quint32 length)
 {
-    // A header value repeats on every record: share the previous record's copy.
-    if (row > 0 && status(row - 1, c) == Status::Value) {
-        const quint32 previous = arenaOffset(row - 1, c);
-        quint32 previousLength;
-        std::memcpy(&previousLength, m_arena.data() + previous, 4);
-        if (previousLength == length && std::memcmp(m_arena.data() + previous + 4, value, length) == 0) {
-            std::memcpy(rowData(row) + m_columns[size_t(c)].slotOffset, &previous, 4);
-            return true;
-        }
-    }
-    if (length == 0) {
-        const quint32 empty = 0;
-        std::memcpy(rowData(row) + m_columns[size_t(c)].slotOffset, &empty, 4);
+    const auto point = [&](quint32 offset) {
+        std::memcpy(rowData(row) + m_columns[size_t(c)].slotOffset, &offset, 4);
         return true;
-    }
-    // A value met before in this column (a product's description, a lot's name, an older version's text) shares
-    // that entry too when the recent-values table still points to it: memory of a large packet follows its distinct
-    // values, and each megabyte not touched saves more time than the lookups cost. Entries never change once written.
+    };
+    if (length == 0)
+        return point(0); // offset 0 is the empty value
+    // A value met before in this column (a header text on every record, a product's description, a lot's name)
+    // shares that entry when the recent-values table still points to it: memory of a large packet follows its
+    // distinct values, and each megabyte not touched saves more time than the lookups cost. Entries never change
+    // once written.
     if (m_recent.empty())
         m_recent.assign(recentSlots, 0);
     quint64 key = quint64(length) * 0x9E3779B97F4A7C15ULL + quint64(c);
@@ -363,12 +355,19 @@ bool RecordStore::storeBytes(int row, int c, const char* value, quint32 length)
         }
     }
     quint32& recent = m_recent[size_t(key >> 52) & (recentSlots - 1)];
-    if (recent != 0) {
-        quint32 recentLength;
-        std::memcpy(&recentLength, m_arena.data() + recent, 4);
-        if (recentLength == length && std::memcmp(m_arena.data() + recent + 4, value, length) == 0) {
-            std::memcpy(rowData(row) + m_columns[size_t(c)].slotOffset, &recent, 4);
-            return true;
+    const auto holds = [&](quint32 offset) {
+        quint32 stored;
+        std::memcpy(&stored, m_arena.data() + offset, 4);
+        return stored == length && std::memcmp(m_arena.data() + offset + 4, value, length) == 0;
+    };
+    if (recent != 0 && holds(recent))
+        return point(recent);
+    // The table lost it to another value: the previous record's copy still serves a value repeated on every record.
+    if (row > 0 && status(row - 1, c) == Status::Value) {
+        const quint32 previous = arenaOffset(row - 1, c);
+        if (holds(previous)) {
+            recent = previous;
+            return point(previous);
         }
     }
     const size_t offset = m_arena.size();
@@ -380,10 +379,8 @@ bool RecordStore::storeBytes(int row, int c, const char* value, quint32 length)
     (void)m_arena.resize(offset + 4 + length);
     std::memcpy(m_arena.data() + offset, &length, 4);
     std::memcpy(m_arena.data() + offset + 4, value, length);
-    const quint32 offset32 = quint32(offset);
-    std::memcpy(rowData(row) + m_columns[size_t(c)].slotOffset, &offset32, 4);
-    recent = offset32;
-    return true;
+    recent = quint32(offset);
+    return point(recent);
 }
 
 void RecordStore::copyValue(int row, int c, const RecordStore& from, int fromRow)
