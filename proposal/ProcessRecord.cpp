@@ -342,6 +342,8 @@ void buildLotDataSet(ClientDataSet& processo, ClientDataSet& lote)
     Field& itemLot = processo.fieldByName(QString::fromLatin1(NRO_LOTE));
     Field& itemLotText = processo.fieldByName(QString::fromLatin1(DES_LOTE));
     processo.disableControls();
+    // The lot grid is told once, when all the lots are made, not after each one.
+    lote.disableControls();
     // The lots already made, by number: a search of the lot dataset for each item would move its cursor (and its
     // grid) 100,000 times.
     std::unordered_set<qint64> made;
@@ -356,9 +358,11 @@ void buildLotDataSet(ClientDataSet& processo, ClientDataSet& lote)
             lote.post();
         }
     } catch (...) {
+        lote.enableControls();
         processo.enableControls();
         throw;
     }
+    lote.enableControls();
     processo.enableControls();
     lote.first();
     processo.first();
