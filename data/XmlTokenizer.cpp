@@ -445,10 +445,10 @@ bool XmlTokenizer::nextTag(Tag& tag)
         break;
     }
 
-    // Find the end of the tag: the first '>' outside quotes. Each quoted stretch is noted with whether it holds a
-    // byte that needs decoding, so that its value is not scanned again.
+    // Find the end of the tag: the first '>' outside quotes. Whether some quoted stretch holds a byte that needs
+    // decoding is noted on the way: when none does, no value is scanned again.
     tag.line = m_line;
-    m_quoted.clear();
+    bool plain = true;
     qsizetype i = 1;
     char quote = 0;
     static constexpr std::array<char, 4> outside {'"', '\'', '>', '<'};
@@ -466,8 +466,8 @@ bool XmlTokenizer::nextTag(Tag& tag)
                 const char* const scanEnd = close ? close : p + available;
                 if (std::memchr(p + i, '<', size_t(scanEnd - (p + i))))
                     return fail(tr("\"<\" sem escape num valor de atributo (aspas sem fechamento?)."), tag.line);
-                if (findFirstOf(p + i, scanEnd, decodedBytes) != scanEnd)
-                    m_quoted.back().plain = false;
+                if (plain && findFirstOf(p + i, scanEnd, decodedBytes) != scanEnd)
+                    plain = false;
                 if (!close) {
                     i = available;
                     break;
@@ -482,7 +482,6 @@ bool XmlTokenizer::nextTag(Tag& tag)
             const char c = p[i];
             if (c == '"' || c == '\'') {
                 quote = c;
-                m_quoted.push_back({i, true});
             } else if (c == '>') {
                 found = true;
                 break;
@@ -517,7 +516,6 @@ bool XmlTokenizer::nextTag(Tag& tag)
     if (tag.name.isEmpty() || tag.name[0] == '=' || tag.name[0] == '"' || tag.name[0] == '\''
         || (tag.name[0] >= '0' && tag.name[0] <= '9'))
         return fail(tr("nome de elemento inválido."), tag.line);
-    size_t nextQuoted = 0;
     for (;;) {
         while (k < body.size() && isSpace(body[k]))
             ++k;
@@ -543,13 +541,8 @@ bool XmlTokenizer::nextTag(Tag& tag)
         if (close < 0)
             return fail(tr("valor do atributo \"%1\" sem aspas de fechamento.").arg(shown(attribute.name)), tag.line);
         attribute.rawValue = midView(body, k + 1, close - k - 1);
-        // The stretch the search above noted (its offset counts the '<' before the body), or a scan of its own.
-        while (nextQuoted < m_quoted.size() && m_quoted[nextQuoted].offset < k + 1)
-            ++nextQuoted;
-        if (nextQuoted < m_quoted.size() && m_quoted[nextQuoted].offset == k + 1)
-            attribute.plain = m_quoted[nextQuoted].plain;
-        else
-            attribute.plain = findFirstOf(attribute.rawValue.begin(), attribute.rawValue.end(), decodedBytes)
+        attribute.plain = plain
+            || findFirstOf(attribute.rawValue.begin(), attribute.rawValue.end(), decodedBytes)
                 == attribute.rawValue.end();
         k = close + 1;
         if (k < body.size() && !isSpace(body[k]))

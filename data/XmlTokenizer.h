@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <memory>
-#include <vector>
 
 // The tags of an XML packet, read forward from an input buffer: no DTD and no entity but the five predefined ones
 // and character references; comments and processing instructions skipped. Without an encoding declaration the text
@@ -85,10 +84,4 @@ private:
     int m_codePage = 1252;
     int m_line = 1;
     QByteArray m_scratch;
-    struct Quoted
-    {
-        qsizetype offset; // of the opening quote, from the tag's '<'
-        bool plain;
-    };
-    std::vector<Quoted> m_quoted; // the quoted stretches of the tag being read
 };
