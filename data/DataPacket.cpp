@@ -532,8 +532,13 @@ QVariant DataPacket::value(int row, int column) const
     case FieldType::LargeInt:
     case FieldType::Byte:
     case FieldType::Word:
-    case FieldType::LongWord:
-        return readInt(p, f.size, f.code() == PacketType::Int);
+    case FieldType::LongWord: {
+        const qint64 v = readInt(p, f.size, f.code() == PacketType::Int);
+        // An unsigned eight-byte value past the signed range keeps its magnitude.
+        if (f.code() == PacketType::UInt && f.size == 8)
+            return QVariant(quint64(v));
+        return v;
+    }
     case FieldType::Boolean:
         return readInt(p, f.size, false) != 0;
     case FieldType::Float:
@@ -643,8 +648,10 @@ QByteArray DataPacket::xmlText(int row, int column) const
     case FieldType::LargeInt:
     case FieldType::Byte:
     case FieldType::Word:
-    case FieldType::LongWord:
-        return QByteArray::number(readInt(p, f.size, f.code() == PacketType::Int));
+    case FieldType::LongWord: {
+        const qint64 v = readInt(p, f.size, f.code() == PacketType::Int);
+        return f.code() == PacketType::UInt ? QByteArray::number(quint64(v)) : QByteArray::number(v);
+    }
     case FieldType::Boolean:
         return readInt(p, f.size, false) != 0 ? "TRUE" : "FALSE";
     case FieldType::Float:

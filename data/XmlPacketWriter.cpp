@@ -322,7 +322,10 @@ bool XmlPacketWriter::write(const DataPacket& packet)
             if (isIntegerType(type)) {
                 // The commonest value: written straight from the stored bytes.
                 char digits[24];
-                const auto end = std::to_chars(digits, digits + sizeof digits, packet.value(r, c).toLongLong()).ptr;
+                const QVariant v = packet.value(r, c);
+                const auto end = v.typeId() == QMetaType::ULongLong
+                    ? std::to_chars(digits, digits + sizeof digits, v.toULongLong()).ptr
+                    : std::to_chars(digits, digits + sizeof digits, v.toLongLong()).ptr;
                 m_out.append(digits, end - digits);
             } else if (type == FieldType::WideString || type == FieldType::WideMemo) {
                 const QString text = packet.value(r, c).toString();
