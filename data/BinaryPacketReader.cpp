@@ -177,6 +177,9 @@ bool BinaryPacketReader::readFields(quint16 columnCount, QList<PacketField>& fie
         const int nameLength = uchar(*m_in.pos());
         if (!m_in.ensure(1 + nameLength + 8))
             return truncated(where);
+        // Every field has a name: the XML form names a field by it, and a row's values by its field's name.
+        if (nameLength == 0)
+            return fail(start, tr("o campo %1 não tem nome.").arg(c + 1));
         PacketField field;
         field.name = QByteArray(m_in.pos() + 1, nameLength);
         const char* p = m_in.pos() + 1 + nameLength;
