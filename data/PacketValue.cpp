@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -60,6 +61,9 @@ QDateTime dateTimeFromMs(double ms)
         rest += msPerDay;
         --day;
     }
+    // Days are counted in 32 bits, as a date field and the XML form's reading of a date-time count them.
+    if (day < std::numeric_limits<qint32>::min() || day > std::numeric_limits<qint32>::max())
+        return {};
     const QDate date = QDate::fromJulianDay(day + julianDayOfDayZero);
     if (!date.isValid())
         return {};

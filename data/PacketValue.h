@@ -29,7 +29,7 @@ inline float readF32(const uchar* p)
 QDate dateFromDayNumber(qint32 day);
 qint32 dayNumberFromDate(QDate date);
 // Time stamps are milliseconds since day 0 of that calendar (a double holding a whole number).
-QDateTime dateTimeFromMs(double ms); // Qt::UTC; invalid outside QDate's range
+QDateTime dateTimeFromMs(double ms); // Qt::UTC; invalid for NaN, infinity or a day past 32 bits
 double msFromDateTime(const QDateTime& value);
 
 // The XML text of a double, as the format has it: 16 significant digits in 80-bit arithmetic, trailing zeros dropped.
