@@ -8,14 +8,6 @@
 
 namespace {
 
-QByteArrayView midView(QByteArrayView v, qsizetype pos, qsizetype n = -1)
-{
-    pos = std::clamp<qsizetype>(pos, 0, v.size());
-    if (n < 0 || pos + n > v.size())
-        n = v.size() - pos;
-    return v.sliced(pos, n);
-}
-
 constexpr qint64 julianDayOfDayZero = 1721425;
 
 long double powerOfTen(int n)
@@ -179,7 +171,7 @@ bool bcdFromText(QByteArrayView text, int size, QByteArray& out)
     bool negative = false;
     if (!t.isEmpty() && (t[0] == '-' || t[0] == '+')) {
         negative = t[0] == '-';
-        t = midView(t, 1);
+        t = t.sliced(1);
     }
     QByteArray integer;
     QByteArray fraction;

@@ -3,6 +3,7 @@
 #include "data/ChangeLog.h"
 #include "data/CodePage.h"
 #include "data/PacketValue.h"
+#include "data/XmlText.h"
 #include "data/XmlTokenizer.h"
 
 #include <QCoreApplication>
@@ -13,12 +14,9 @@
 #include <cstring>
 #include <limits>
 
-namespace {
+using namespace XmlText;
 
-QByteArrayView leftView(QByteArrayView v, qsizetype n)
-{
-    return v.first(std::clamp<qsizetype>(n, 0, v.size()));
-}
+namespace {
 
 constexpr int maxDepth = 64;
 // Records may take this many bytes of memory per byte of XML read so far (plus the allowance below):
@@ -29,36 +27,6 @@ constexpr qint64 memoryAllowance = 64 << 20;
 QString tr(const char* text)
 {
     return QCoreApplication::translate("PacketReader", text);
-}
-
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-QString shown(QByteArrayView bytes)
-{
-    return QString::fromUtf8(leftView(bytes, 60));
-}
-
-bool parseInt(QByteArrayView text, qint64& value)
-{
-    const char* b = text.data();
-    const char* e = b + text.size();
-    if (b != e && *b == '+')
-        ++b;
-    const auto result = std::from_chars(b, e, value);
-    return b != e && result.ec == std::errc() && result.ptr == e;
-}
-
-bool parseUInt(QByteArrayView text, quint64& value)
-{
-    const char* b = text.data();
-    const char* e = b + text.size();
-    if (b != e && *b == '+')
-        ++b;
-    const auto result = std::from_chars(b, e, value);
-    return b != e && result.ec == std::errc() && result.ptr == e;
 }
 
 bool parseDouble(QByteArrayView text, double& value)

@@ -1,6 +1,7 @@
 #include "data/XmlTokenizer.h"
 
 #include "data/CodePage.h"
+#include "data/XmlText.h"
 
 #include <QCoreApplication>
 #include <QStringDecoder>
@@ -15,44 +16,13 @@
 #include <emmintrin.h>
 #endif
 
+using namespace XmlText;
+
 namespace {
-
-QByteArrayView midView(QByteArrayView v, qsizetype pos, qsizetype n = -1)
-{
-    pos = std::clamp<qsizetype>(pos, 0, v.size());
-    if (n < 0 || pos + n > v.size())
-        n = v.size() - pos;
-    return v.sliced(pos, n);
-}
-
-QByteArrayView leftView(QByteArrayView v, qsizetype n)
-{
-    return v.first(std::clamp<qsizetype>(n, 0, v.size()));
-}
 
 QString tr(const char* text)
 {
     return QCoreApplication::translate("PacketReader", text);
-}
-
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-QString shown(QByteArrayView bytes)
-{
-    return QString::fromUtf8(leftView(bytes, 60));
-}
-
-bool parseUInt(QByteArrayView text, quint64& value)
-{
-    const char* b = text.data();
-    const char* e = b + text.size();
-    if (b != e && *b == '+')
-        ++b;
-    const auto result = std::from_chars(b, e, value);
-    return b != e && result.ec == std::errc() && result.ptr == e;
 }
 
 void appendUtf8(QByteArray& out, char32_t cp)
