@@ -271,6 +271,7 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
         bool decimal = false; // BCD: the bytes must hold a number, or no text could show or save it
         bool wide = false; // UTF-16 text: whole units, every surrogate in a pair, or XML could not hold it
         bool codeText = false; // text in the packet's code page: bytes that decode and encode back to themselves
+        bool time = false; // a time of day: milliseconds from 0 to a day, or no text could show or save it
     };
     std::vector<Kind> kinds;
     kinds.reserve(size_t(columns));
@@ -290,6 +291,7 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
         const FieldType type = packet.fieldType(c);
         kinds.back().decimal = type == FieldType::Bcd || type == FieldType::FmtBcd;
         kinds.back().wide = type == FieldType::WideString || type == FieldType::WideMemo;
+        kinds.back().time = type == FieldType::Time && f.size == 4;
         kinds.back().codeText = m_codePage != 1252
             && (type == FieldType::String || type == FieldType::FixedChar || type == FieldType::Memo);
     }
@@ -336,6 +338,11 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
                     return notCodeText(c, r, m_in.offset());
                 if (k.wide && !isUtf16(QByteArrayView(m_in.pos(), k.size)))
                     return notUtf16(c, r, m_in.offset());
+                if (k.time && (load<qint32>(m_in.pos()) < 0 || load<qint32>(m_in.pos()) >= PacketValue::msPerDay))
+                    return fail(m_in.offset(),
+                                tr("o valor do campo \"%1\" no registro %2 não é uma hora do dia.")
+                                    .arg(text(fields[c].name))
+                                    .arg(r + 1));
                 std::memcpy(row + k.slot, m_in.pos(), size_t(k.size));
                 // A date-time that is no instant of the calendar (NaN, infinite, past any year) has no text to
                 // show or to write in XML: refused here rather than shown or saved as another value.
