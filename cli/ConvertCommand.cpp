@@ -22,7 +22,9 @@ QString ConvertCommand::description() const
         "forma XML com --xml, mantendo todos os campos, atributos e parâmetros. Um log de alterações é\n"
         "mantido: cada linha guardada, com o seu estado, e o CHANGE_LOG, como o mecanismo de pacotes os\n"
         "grava. SAIDA é gravado num arquivo temporário na mesma pasta e só então renomeado, de modo que\n"
-        "uma falha nunca estraga um arquivo existente.\n\n"
+        "uma falha nunca estraga um arquivo existente. Da forma binária para a binária, cada registro é\n"
+        "verificado como na leitura e copiado tal como está, aos poucos: o arquivo não precisa caber na\n"
+        "memória.\n\n"
         "Opções:\n"
         "  --xml     grava na forma XML\n"
         "  --limpo   grava só os registros como o programa os vê, num pacote limpo, sem log de alterações");
@@ -32,27 +34,34 @@ int ConvertCommand::run(const CommandArguments& arguments, QTextStream& out, QTe
 {
     const QString input = arguments.positionals().at(0);
     const QString output = arguments.positionals().at(1);
+    const bool xml = arguments.isSet(QStringLiteral("--xml"));
+    const bool clean = arguments.isSet(QStringLiteral("--limpo"));
     DataPacket packet;
     PacketReader reader;
-    if (!readPacket(input, packet, reader, err))
-        return ExitStatus::Unusable;
-
-    const bool xml = arguments.isSet(QStringLiteral("--xml"));
-    const bool clean = arguments.isSet(QStringLiteral("--limpo")) && packet.hasChangeLog();
-    if (clean)
-        packet = packet.merged();
     PacketWriter writer;
-    if (!writer.write(output, packet, xml ? PacketFormat::Xml : PacketFormat::Binary)) {
-        printError(err, writer.errorString());
-        return ExitStatus::Unusable;
+    if (!xml && !clean) {
+        // The stored rows as they are, to the binary form: they go across in batches, never all in memory.
+        if (!writer.copyAsBinary(input, reader, output, packet, PacketReader::defaultBatchBytes)) {
+            printError(err, writer.errorString());
+            return ExitStatus::Unusable;
+        }
+    } else {
+        if (!readPacket(input, packet, reader, err))
+            return ExitStatus::Unusable;
+        if (clean && packet.hasChangeLog())
+            packet = packet.merged();
+        if (!writer.write(output, packet, xml ? PacketFormat::Xml : PacketFormat::Binary)) {
+            printError(err, writer.errorString());
+            return ExitStatus::Unusable;
+        }
     }
     out << "Gravado " << QDir::toNativeSeparators(output) << " (forma " << PacketText::formName(xml) << ", "
-        << packet.recordCount() << " registros).\n";
-    if (clean)
+        << reader.recordCount() << " registros).\n";
+    if (clean && reader.hadChangeLog())
         out << "O log de alterações de " << QDir::toNativeSeparators(input)
             << " foi resolvido: os registros foram gravados como o programa os vê.\n";
-    else if (packet.hasChangeLog())
-        out << "O log de alterações foi mantido: " << packet.records().rowCount() << " linhas gravadas, "
-            << packet.changeLog().size() / 3 << " entradas.\n";
+    else if (reader.hadChangeLog())
+        out << "O log de alterações foi mantido: " << reader.storedRowCount() << " linhas gravadas, "
+            << packet.param("CHANGE_LOG")->arrayCount() / 3 << " entradas.\n";
     return ExitStatus::Ok;
 }

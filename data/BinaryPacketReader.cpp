@@ -2,6 +2,7 @@
 
 #include "data/ChangeLog.h"
 #include "data/CodePage.h"
+#include "data/CopyBytes.h"
 #include "data/PacketValue.h"
 
 #include <QCoreApplication>
@@ -316,11 +317,18 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
     };
 
     rowStates.resize(rowCount);
+    // Handed on to a sink, the rows are checked but not stored: each batch goes as the stretch of input bytes it was
+    // read from. Only the bitmap is copied, since the window on the input may move while a row is read.
+    const bool keep = m_sink == nullptr;
+    std::vector<uchar> bitmap(keep ? 0 : size_t(bitmapBytes));
+    int firstRow = 0; // the first row of the batch being read
+    if (!keep)
+        m_in.setMark();
     for (quint32 r = 0; r < rowCount; ++r) {
         if (!m_in.ensure(1 + bitmapBytes))
             return truncated(tr("o registro %1").arg(r + 1));
         rowStates[r] = quint8(*m_in.pos());
-        uchar* row = store.appendRawRow();
+        uchar* row = keep ? store.appendRawRow() : bitmap.data();
         if (bitmapBytes > 0) // a packet may have no fields at all
             std::memcpy(row, m_in.pos() + 1, size_t(bitmapBytes));
         m_in.advance(1 + bitmapBytes);
@@ -343,7 +351,8 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
                                 tr("o valor do campo \"%1\" no registro %2 não é uma hora do dia.")
                                     .arg(text(fields[c].name))
                                     .arg(r + 1));
-                std::memcpy(row + k.slot, m_in.pos(), size_t(k.size));
+                if (keep)
+                    copyBytes(row + k.slot, m_in.pos(), size_t(k.size));
                 // A date-time that is no instant of the calendar (NaN, infinite, past any year) has no text to
                 // show or to write in XML: refused here rather than shown or saved as another value.
                 // Within some 30,000 years of day zero every value is one; only the rest is looked at closely.
@@ -382,14 +391,35 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
                 return notUtf16(c, r, m_in.offset());
             if (k.codeText && !CodePage::keepsBytes(m_codePage, QByteArrayView(m_in.pos() + prefix, length)))
                 return notCodeText(c, r, m_in.offset());
-            if (!store.storeBytes(rowIndex, c, m_in.pos() + prefix, quint32(length)))
-                return fail(m_in.offset(), tr("o pacote é grande demais para a memória do programa."));
+            if (keep) {
+                if (!store.storeBytes(rowIndex, c, m_in.pos() + prefix, quint32(length)))
+                    return fail(m_in.offset(), tr("o pacote é grande demais para a memória do programa."));
+                row = store.rowData(rowIndex);
+            }
             m_in.advance(prefix + length);
-            row = store.rowData(rowIndex);
         }
-        store.finishRow(rowIndex); // a row of mostly nulls keeps only its values
+        if (keep) {
+            store.finishRow(rowIndex); // a row of mostly nulls keeps only its values
+        } else if (m_in.pos() - m_in.mark() >= m_batchBytes || r + 1 == rowCount) {
+            if (!m_sink->take(QByteArrayView(m_in.mark(), m_in.pos() - m_in.mark()), firstRow, int(r) + 1 - firstRow)) {
+                m_error = m_sink->errorString();
+                return false;
+            }
+            firstRow = int(r) + 1;
+            m_in.setMark();
+        }
     }
+    m_in.dropMark();
     return true;
+}
+
+bool BinaryPacketReader::read(DataPacket& packet, RowSink& sink, qsizetype batchBytes)
+{
+    m_sink = &sink;
+    m_batchBytes = batchBytes;
+    const bool ok = read(packet);
+    m_sink = nullptr;
+    return ok;
 }
 
 bool BinaryPacketReader::read(DataPacket& packet)
@@ -468,7 +498,14 @@ bool BinaryPacketReader::read(DataPacket& packet)
         return fail(14, tr("o cabeçalho anuncia %1 registros, mais do que cabem no arquivo.").arg(rowCount));
     if (rowCount > quint32(INT_MAX))
         return fail(14, tr("o cabeçalho anuncia %1 registros, mais do que o programa comporta.").arg(rowCount));
-    store.reserve(rowCount, m_in.remaining());
+    if (m_sink) {
+        if (!m_sink->begin(packet, int(rowCount))) {
+            m_error = m_sink->errorString();
+            return false;
+        }
+    } else {
+        store.reserve(rowCount, m_in.remaining());
+    }
 
     std::vector<quint8> rowStates;
     if (!readRows(packet, rowCount, rowStates))
@@ -480,8 +517,15 @@ bool BinaryPacketReader::read(DataPacket& packet)
     if (!m_in.deviceError().isEmpty())
         return fail(m_in.offset(), tr("erro de leitura (%1).").arg(m_in.deviceError()));
     m_hadChangeLog = packet.param("CHANGE_LOG") != nullptr;
+    m_storedRowCount = int(rowCount);
     QString error;
-    if (!resolveChangeLog(packet, rowStates, error))
+    if (m_sink) {
+        if (!checkChangeLog(packet, rowStates, m_recordCount, error))
+            return fail(paramsStart, error);
+        return true;
+    }
+    if (!resolveChangeLog(packet, std::move(rowStates), error))
         return fail(paramsStart, error);
+    m_recordCount = packet.recordCount();
     return true;
 }

@@ -75,6 +75,17 @@ bool BinaryPacketWriter::writeParam(QByteArray& out, const PacketParam& param)
 
 bool BinaryPacketWriter::write(const DataPacket& packet)
 {
+    if (!writeHead(packet, packet.records().rowCount()) || !writeRows(packet))
+        return false;
+    if (!m_out.flush()) {
+        m_error = tr("falha ao gravar.");
+        return false;
+    }
+    return true;
+}
+
+bool BinaryPacketWriter::writeHead(const DataPacket& packet, int rowCount)
+{
     const QList<PacketField>& fields = packet.fields();
     const RecordStore& store = packet.records();
     if (fields.size() > 0xFFFF) {
@@ -118,39 +129,33 @@ bool BinaryPacketWriter::write(const DataPacket& packet)
     put<quint16>(header, packet.minorVersion());
     put<quint32>(header, headerBytes);
     put<quint16>(header, quint16(fields.size()));
-    put<quint32>(header, quint32(store.rowCount()));
+    put<quint32>(header, quint32(rowCount));
     put<quint32>(header, flags);
     put<quint16>(header, offsetField);
     m_out.append(header);
     m_out.append(meta);
 
-    const int columns = int(fields.size());
-    const int bitmapBytes = store.bitmapBytes();
-    // Per column: how its value is written, worked out once.
-    struct Kind
-    {
-        enum
-        {
-            None,
-            Slot,
-            FixedArena,
-            VaryingArena
-        } kind;
-        int size;
-        int slot;
-    };
-    std::vector<Kind> kinds;
-    kinds.reserve(size_t(columns));
-    for (int c = 0; c < columns; ++c) {
+    m_kinds.clear();
+    m_kinds.reserve(size_t(fields.size()));
+    for (int c = 0; c < int(fields.size()); ++c) {
         const RecordStore::Column& column = store.column(c);
         const PacketField& f = fields[c];
         if (column.pseudo)
-            kinds.push_back({Kind::None, 0, 0});
+            m_kinds.push_back({Kind::None, 0, 0});
         else if (!column.arena)
-            kinds.push_back({Kind::Slot, column.size, column.slotOffset});
+            m_kinds.push_back({Kind::Slot, column.size, column.slotOffset});
         else
-            kinds.push_back({f.isVarying() ? Kind::VaryingArena : Kind::FixedArena, f.size, column.slotOffset});
+            m_kinds.push_back({f.isVarying() ? Kind::VaryingArena : Kind::FixedArena, f.size, column.slotOffset});
     }
+    return true;
+}
+
+bool BinaryPacketWriter::writeRows(const DataPacket& packet)
+{
+    const QList<PacketField>& fields = packet.fields();
+    const RecordStore& store = packet.records();
+    const int columns = int(m_kinds.size());
+    const int bitmapBytes = store.bitmapBytes();
     std::vector<uchar> full(size_t(store.rowBytes()));
     static constexpr char zeros[64] = {};
     for (int r = 0; r < store.rowCount(); ++r) {
@@ -167,7 +172,7 @@ bool BinaryPacketWriter::write(const DataPacket& packet)
         for (int c = 0; c < columns; ++c) {
             if (((bitmap[c >> 2] >> ((c & 3) * 2)) & 3) != 0)
                 continue;
-            const Kind& k = kinds[size_t(c)];
+            const Kind& k = m_kinds[size_t(c)];
             if (k.kind == Kind::Slot) {
                 m_out.append(reinterpret_cast<const char*>(row + k.slot), k.size);
                 continue;
@@ -199,10 +204,6 @@ bool BinaryPacketWriter::write(const DataPacket& packet)
                 m_out.appendValue<quint32>(quint32(length));
             m_out.append(value);
         }
-    }
-    if (!m_out.flush()) {
-        m_error = tr("falha ao gravar.");
-        return false;
     }
     return true;
 }

@@ -12,3 +12,9 @@
 // the packet saves back as it was. False with a Portuguese reason (without the file name) when the log refers
 // to rows that do not exist, replaces a version twice, or loops.
 [[nodiscard]] bool resolveChangeLog(DataPacket& packet, std::vector<quint8> rowStates, QString& error);
+
+// The checks of resolveChangeLog alone, for a packet whose rows were handed on instead of kept (the params and the
+// states of its rowStates.size() stored rows are enough): false with the same reason, otherwise recordCount is how
+// many records the packet holds.
+[[nodiscard]] bool checkChangeLog(const DataPacket& packet, const std::vector<quint8>& rowStates, int& recordCount,
+                                  QString& error);

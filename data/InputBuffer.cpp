@@ -69,10 +69,12 @@ bool InputBuffer::readMore()
 {
     if (m_deviceEnd || !m_device)
         return false;
-    const qsizetype kept = m_end - m_pos;
-    m_base += m_pos - m_begin;
-    if (kept > 0 && m_pos != m_buffer.get())
-        std::memmove(m_buffer.get(), m_pos, size_t(kept));
+    const char* keepFrom = m_mark ? m_mark : m_pos;
+    const qsizetype kept = m_end - keepFrom;
+    const qsizetype ahead = m_pos - keepFrom; // marked bytes before pos()
+    m_base += keepFrom - m_begin;
+    if (kept > 0 && keepFrom != m_buffer.get())
+        std::memmove(m_buffer.get(), keepFrom, size_t(kept));
     // Room for what is kept plus a chunk; a single value longer than a chunk makes the window grow with it, doubling,
     // but never past what the rest of the input can fill.
     const size_t wanted = size_t(kept + chunkSize);
@@ -88,8 +90,10 @@ bool InputBuffer::readMore()
         m_capacity = grown;
     }
     m_begin = m_buffer.get();
-    m_pos = m_begin;
+    m_pos = m_begin + ahead;
     m_end = m_begin + kept;
+    if (m_mark)
+        m_mark = m_begin;
     const qint64 got = m_device->read(m_buffer.get() + kept, qint64(m_capacity) - kept);
     if (got <= 0) {
         m_readError = got < 0;

@@ -23,8 +23,14 @@ public:
     qint64 remaining() const; // bytes left in the input, or a large bound when unknown
     bool atEnd();
     QString deviceError() const; // empty unless reading the device failed
-    // Makes more bytes readable after end() while keeping those from pos(); false at the end of the input.
+    // Makes more bytes readable after end() while keeping those from pos() (from the mark, when one is set); false
+    // at the end of the input.
     bool readMore();
+    // Keeps the bytes from pos() on readable, in one piece, until the mark is set again or dropped: for a reader that
+    // hands on a stretch of the input as it stands. mark() follows the bytes when the window moves.
+    void setMark() { m_mark = m_pos; }
+    void dropMark() { m_mark = nullptr; }
+    const char* mark() const { return m_mark; }
 
 private:
     bool refill(qsizetype n);
@@ -41,6 +47,7 @@ private:
     const char* m_begin = nullptr;
     const char* m_pos = nullptr;
     const char* m_end = nullptr;
+    const char* m_mark = nullptr;
     qint64 m_base = 0;
     qint64 m_totalSize = -1;
     bool m_deviceEnd = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/CopyBytes.h"
+
 #include <QByteArray>
 #include <QIODevice>
 
@@ -25,16 +27,18 @@ public:
 
     void append(const char* data, qsizetype n)
     {
-        if (m_used + size_t(n) > m_block.size()) {
-            flush();
-            if (size_t(n) > m_block.size()) {
-                handOn(data, n);
-                return;
-            }
+        if (m_used + size_t(n) <= m_block.size()) {
+            copyBytes(m_block.data() + m_used, data, size_t(n));
+            m_used += size_t(n);
+            return;
         }
-        if (n > 0)
-            std::memcpy(m_block.data() + m_used, data, size_t(n));
-        m_used += size_t(n);
+        flush();
+        if (size_t(n) > m_block.size()) {
+            handOn(data, n);
+            return;
+        }
+        std::memcpy(m_block.data() + m_used, data, size_t(n));
+        m_used = size_t(n);
     }
     void append(QByteArrayView bytes) { append(bytes.data(), bytes.size()); }
     void append(char c) { append(&c, 1); }

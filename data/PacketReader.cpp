@@ -18,35 +18,44 @@ QString tr(const char* text)
     return QCoreApplication::translate("PacketReader", text);
 }
 
-bool readFrom(InputBuffer& input, DataPacket& packet, const QString& name, PacketFormat& format, bool& changeLog,
-              QString& error)
+} // namespace
+
+bool PacketReader::readFrom(InputBuffer& input, DataPacket& packet, const QString& name, RowSink* sink,
+                            qsizetype batchBytes)
 {
     static constexpr char signature[4] = {char(0x96), char(0x19), char(0xE0), char(0xBD)};
+    m_errorString.clear();
+    m_hadChangeLog = false;
+    m_storedRowCount = 0;
+    m_recordCount = 0;
     if (input.ensure(4) && std::memcmp(input.pos(), signature, 4) == 0) {
-        format = PacketFormat::Binary;
+        m_format = PacketFormat::Binary;
         BinaryPacketReader reader(input, name);
-        const bool ok = reader.read(packet);
-        error = reader.errorString();
-        changeLog = reader.hadChangeLog();
+        const bool ok = sink ? reader.read(packet, *sink, batchBytes) : reader.read(packet);
+        m_errorString = reader.errorString();
+        m_hadChangeLog = reader.hadChangeLog();
+        m_storedRowCount = reader.storedRowCount();
+        m_recordCount = reader.recordCount();
         return ok;
     }
     if (!input.ensure(1)) {
-        error = tr("Arquivo \"%1\": o arquivo está vazio.").arg(name);
+        m_errorString = tr("Arquivo \"%1\": o arquivo está vazio.").arg(name);
         return false;
     }
-    format = PacketFormat::Xml;
+    m_format = PacketFormat::Xml;
     XmlPacketReader reader(input, name);
-    const bool ok = reader.read(packet);
-    error = reader.errorString();
-    changeLog = reader.hadChangeLog();
-    return ok;
+    if (!reader.read(packet)) {
+        m_errorString = reader.errorString();
+        return false;
+    }
+    m_hadChangeLog = reader.hadChangeLog();
+    m_storedRowCount = packet.records().rowCount();
+    m_recordCount = packet.recordCount();
+    return true;
 }
 
-} // namespace
-
-bool PacketReader::read(const QString& fileName, DataPacket& packet)
+bool PacketReader::openFile(const QString& fileName, QFile& file)
 {
-    QFile file(fileName);
     const QFileInfo info(fileName);
     if (!info.exists()) {
         // A name whose bytes are no valid text reaches us with replacement characters, and names no file: saying
@@ -70,21 +79,35 @@ bool PacketReader::read(const QString& fileName, DataPacket& packet)
             = tr("Arquivo \"%1\": não é um arquivo comum (é um dispositivo, um canal ou um soquete).").arg(fileName);
         return false;
     }
+    file.setFileName(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         m_errorString = tr("Arquivo \"%1\": não foi possível abrir o arquivo para leitura (%2).")
                             .arg(fileName, systemErrorText(file));
         return false;
     }
-    return read(&file, packet, fileName);
+    return true;
+}
+
+bool PacketReader::read(const QString& fileName, DataPacket& packet)
+{
+    QFile file;
+    return openFile(fileName, file) && read(&file, packet, fileName);
+}
+
+bool PacketReader::read(const QString& fileName, DataPacket& packet, RowSink& sink, qsizetype batchBytes)
+{
+    QFile file;
+    if (!openFile(fileName, file))
+        return false;
+    InputBuffer input(&file);
+    return readFrom(input, packet, fileName, &sink, batchBytes);
 }
 
 bool PacketReader::read(QIODevice* device, DataPacket& packet, const QString& name)
 {
     InputBuffer input(device);
-    m_errorString.clear();
-    m_hadChangeLog = false;
     DataPacket result;
-    if (!readFrom(input, result, name, m_format, m_hadChangeLog, m_errorString))
+    if (!readFrom(input, result, name, nullptr, 0))
         return false;
     packet = std::move(result);
     return true;
@@ -93,11 +116,16 @@ bool PacketReader::read(QIODevice* device, DataPacket& packet, const QString& na
 bool PacketReader::read(const QByteArray& bytes, DataPacket& packet, const QString& name)
 {
     InputBuffer input(bytes);
-    m_errorString.clear();
-    m_hadChangeLog = false;
     DataPacket result;
-    if (!readFrom(input, result, name, m_format, m_hadChangeLog, m_errorString))
+    if (!readFrom(input, result, name, nullptr, 0))
         return false;
     packet = std::move(result);
     return true;
+}
+
+bool PacketReader::read(const QByteArray& bytes, DataPacket& packet, const QString& name, RowSink& sink,
+                        qsizetype batchBytes)
+{
+    InputBuffer input(bytes);
+    return readFrom(input, packet, name, &sink, batchBytes);
 }

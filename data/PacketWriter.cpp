@@ -2,10 +2,13 @@
 
 #include "data/BinaryPacketWriter.h"
 #include "data/OutputBuffer.h"
+#include "data/PacketReader.h"
 #include "data/SaveFile.h"
 #include "data/XmlPacketWriter.h"
 
 #include <QCoreApplication>
+
+#include <memory>
 
 namespace {
 
@@ -28,19 +31,126 @@ bool writeTo(OutputBuffer& out, const DataPacket& packet, PacketFormat format, Q
     return ok;
 }
 
+QString fileFailure(const QString& name, const QString& reason)
+{
+    return tr("Arquivo \"%1\": %2.").arg(name, reason);
+}
+
+// A write that failed: the system's reason when the device refused bytes, otherwise the writer's.
+QString writeFailure(const QString& name, const OutputBuffer& out, const QIODevice& device, const QString& error)
+{
+    return out.failed() ? tr("Arquivo \"%1\": falha ao gravar (%2).").arg(name, device.errorString())
+                        : tr("Arquivo \"%1\": %2").arg(name, error);
+}
+
+// Writes the head of a packet and then the rows a reader hands on, as they come: into a file written beside its target
+// (SaveFile, created when the head comes, put in the target's place by commit() once the reading succeeded), or into
+// a byte array.
+class BinaryCopySink final : public RowSink
+{
+public:
+    explicit BinaryCopySink(const QString& target)
+        : m_file(std::make_unique<SaveFile>(target))
+        , m_target(target)
+    {
+    }
+    explicit BinaryCopySink(QByteArray& bytes)
+        : m_out(std::make_unique<OutputBuffer>(bytes))
+    {
+    }
+
+    bool begin(const DataPacket& packet, int rowCount) override
+    {
+        if (m_file) {
+            if (!m_file->create())
+                return fail(m_file->errorString());
+            m_out = std::make_unique<OutputBuffer>(m_file.get());
+        }
+        BinaryPacketWriter writer(*m_out);
+        return writer.writeHead(packet, rowCount) || failWriting(writer.errorString());
+    }
+    bool take(QByteArrayView rows, int, int) override
+    {
+        m_out->append(rows);
+        return !m_out->failed() || failWriting(QString());
+    }
+    QString errorString() const override { return m_error; }
+
+    bool commit()
+    {
+        if (!m_out->flush())
+            return failWriting(QString());
+        return !m_file || m_file->commit() || fail(m_file->errorString());
+    }
+
+private:
+    bool fail(const QString& reason)
+    {
+        m_error = fileFailure(m_target, reason);
+        return false;
+    }
+    bool failWriting(const QString& error)
+    {
+        m_error = m_file ? writeFailure(m_target, *m_out, *m_file, error) : error;
+        return false;
+    }
+
+    std::unique_ptr<SaveFile> m_file;
+    QString m_target;
+    std::unique_ptr<OutputBuffer> m_out;
+    QString m_error;
+};
+
 } // namespace
+
+bool PacketWriter::copyAsBinary(const QString& fileName, PacketReader& reader, const QString& target, DataPacket& head,
+                                qsizetype batchBytes)
+{
+    BinaryCopySink sink(target);
+    if (!reader.read(fileName, head, sink, batchBytes)) {
+        m_errorString = reader.errorString();
+        return false; // a temporary file goes with the sink; target is as it was
+    }
+    if (reader.format() == PacketFormat::Xml) // read whole: written as write() does
+        return write(target, head, PacketFormat::Binary);
+    if (!sink.commit()) {
+        m_errorString = sink.errorString();
+        return false;
+    }
+    m_errorString.clear();
+    return true;
+}
+
+bool PacketWriter::copyAsBinary(const QByteArray& input, const QString& name, PacketReader& reader, QByteArray& output,
+                                DataPacket& head, qsizetype batchBytes)
+{
+    output.resize(0);
+    BinaryCopySink sink(output);
+    if (!reader.read(input, head, name, sink, batchBytes)) {
+        m_errorString = reader.errorString();
+        return false;
+    }
+    if (reader.format() == PacketFormat::Xml)
+        return write(output, head, PacketFormat::Binary);
+    if (!sink.commit()) {
+        m_errorString = sink.errorString();
+        return false;
+    }
+    m_errorString.clear();
+    return true;
+}
 
 bool PacketWriter::write(const QString& fileName, const DataPacket& packet, PacketFormat format)
 {
     SaveFile file(fileName);
     if (!file.create()) {
-        m_errorString = tr("Arquivo \"%1\": %2.").arg(fileName, file.errorString());
+        m_errorString = fileFailure(fileName, file.errorString());
         return false;
     }
     if (!write(&file, packet, format, fileName))
         return false; // the temporary file goes with `file`; fileName is as it was
     if (!file.commit()) {
-        m_errorString = tr("Arquivo \"%1\": %2.").arg(fileName, file.errorString());
+        m_errorString = fileFailure(fileName, file.errorString());
         return false;
     }
     return true;
@@ -51,8 +161,7 @@ bool PacketWriter::write(QIODevice* device, const DataPacket& packet, PacketForm
     OutputBuffer out(device);
     QString error;
     if (!writeTo(out, packet, format, error)) {
-        m_errorString = out.failed() ? tr("Arquivo \"%1\": falha ao gravar (%2).").arg(name, device->errorString())
-                                     : tr("Arquivo \"%1\": %2").arg(name, error);
+        m_errorString = writeFailure(name, out, *device, error);
         return false;
     }
     m_errorString.clear();

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+class PacketReader;
 class QIODevice;
 
 // Writes a data packet as a clean packet: every field descriptor and param as loaded, no CHANGE_LOG,
@@ -20,6 +21,17 @@ public:
     // name is only used in messages.
     [[nodiscard]] bool write(QIODevice* device, const DataPacket& packet, PacketFormat format, const QString& name);
     [[nodiscard]] bool write(QByteArray& bytes, const DataPacket& packet, PacketFormat format);
+    // Reads fileName with reader and writes its packet to target in the binary form, stored rows and change log as
+    // they are. A binary file is not held in memory: its rows are checked as reading checks them and go across in
+    // batches as the bytes they were read from (PacketReader::read with a sink), which is what write() would give for
+    // them, byte for byte. target is replaced (atomically, as by write()) only when the input passed every check of
+    // reading. head receives the header, fields and params (an XML file's rows too); reader tells the counts.
+    // False: errorString() gives the input's fault or the output's.
+    [[nodiscard]] bool copyAsBinary(const QString& fileName, PacketReader& reader, const QString& target,
+                                    DataPacket& head, qsizetype batchBytes);
+    // The same from bytes to bytes; name is only used in messages.
+    [[nodiscard]] bool copyAsBinary(const QByteArray& input, const QString& name, PacketReader& reader,
+                                    QByteArray& output, DataPacket& head, qsizetype batchBytes);
 
     QString errorString() const { return m_errorString; }
 

@@ -83,6 +83,38 @@ QString writeAndReread(const DataPacket& packet, PacketFormat format)
     return {};
 }
 
+// A binary packet also goes through the copy that checks its rows and passes them on as they were read
+// (PacketWriter::copyAsBinary), a row at a time so that every hand-over is used: it must refuse what reading refuses,
+// with the same message, and otherwise give the bytes the writer gives for the packet read whole.
+QString copyProblem(const QByteArray& bytes, const PacketReader& whole, bool readOk, const DataPacket& packet)
+{
+    PacketWriter writer;
+    PacketReader reader;
+    DataPacket head;
+    QByteArray copied;
+    const bool copyOk = writer.copyAsBinary(bytes, QStringLiteral("fuzz"), reader, copied, head, 1);
+    if (!readOk) {
+        if (copyOk)
+            return QStringLiteral("copy: accepted what reading refuses (%1)").arg(whole.errorString());
+        if (writer.errorString() != whole.errorString())
+            return QStringLiteral("copy: refused as \"%1\", reading as \"%2\"")
+                .arg(writer.errorString(), whole.errorString());
+        return {};
+    }
+    if (!copyOk)
+        return QStringLiteral("copy: refused what reading accepts: ") + writer.errorString();
+    if (reader.recordCount() != packet.recordCount() || reader.storedRowCount() != packet.records().rowCount())
+        return QStringLiteral("copy: counts differ");
+    QByteArray written;
+    if (!writer.write(written, packet, PacketFormat::Binary))
+        return QStringLiteral("copy: write: ") + writer.errorString();
+    if (copied != written)
+        return QStringLiteral("copy: differs from the written packet (%1 -> %2 bytes)")
+            .arg(written.size())
+            .arg(copied.size());
+    return {};
+}
+
 } // namespace
 
 bool isBinary(const QByteArray& bytes)
@@ -94,8 +126,15 @@ QString problem(const QByteArray& bytes)
 {
     DataPacket packet;
     PacketReader reader;
-    if (!reader.read(bytes, packet, QStringLiteral("fuzz")))
-        return reader.errorString().isEmpty() ? QStringLiteral("read failed without a message") : QString();
+    const bool readOk = reader.read(bytes, packet, QStringLiteral("fuzz"));
+    if (!readOk && reader.errorString().isEmpty())
+        return QStringLiteral("read failed without a message");
+    if (isBinary(bytes)) {
+        if (const QString found = copyProblem(bytes, reader, readOk, packet); !found.isEmpty())
+            return found;
+    }
+    if (!readOk)
+        return {};
     // Packets with nested tables are refused by the dataset, not by the reader; they still must round-trip.
     // FUZZ_SAME_FORM=1 leaves out the other form, so that a known fault there does not stop the search.
     static const bool sameFormOnly = qEnvironmentVariableIntValue("FUZZ_SAME_FORM") == 1;

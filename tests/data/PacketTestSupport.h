@@ -10,6 +10,7 @@
 
 #include "data/DataPacket.h"
 #include "data/PacketReader.h"
+#include "data/PacketWriter.h"
 #include "support/TestPaths.h"
 
 // The reader's message for bytes read as the file "teste.KRD"; empty when they read.
@@ -20,6 +21,19 @@ inline QString readError(const QByteArray& bytes)
     if (reader.read(bytes, packet, QStringLiteral("teste.KRD")))
         return {};
     return reader.errorString();
+}
+
+// The message of the copy that passes rows on as read (PacketWriter::copyAsBinary), a row at a time, for the same
+// bytes; empty when they copy.
+inline QString copyError(const QByteArray& bytes)
+{
+    PacketWriter writer;
+    PacketReader reader;
+    DataPacket head;
+    QByteArray copied;
+    if (writer.copyAsBinary(bytes, QStringLiteral("teste.KRD"), reader, copied, head, 1))
+        return {};
+    return writer.errorString();
 }
 
 inline QByteArray fileBytes(const QString& path)

@@ -67,6 +67,8 @@ void TestPacketMalformed::truncatedAtEveryOffset()
     for (qsizetype n = 0; n < bytes.size(); ++n) {
         const QString error = readError(bytes.left(n));
         QVERIFY2(!error.isEmpty(), qPrintable(QStringLiteral("a packet cut at %1 bytes was read").arg(n)));
+        if (binary)
+            QCOMPARE(copyError(bytes.left(n)), error);
         QVERIFY2(error.startsWith(QStringLiteral("Arquivo \"%1\"").arg(name)), qPrintable(error));
         if (binary && n >= 24)
             QVERIFY2(error.contains(u", byte "), qPrintable(error));
@@ -205,6 +207,8 @@ void TestPacketMalformed::brokenBinary()
     const QString message = readError(bytes);
     QVERIFY2(message.contains(error), qPrintable(message));
     QVERIFY2(message.startsWith(QStringLiteral("Arquivo \"teste.KRD\"")), qPrintable(message));
+    // The copy that passes rows on as read refuses alike, also when the fault comes after rows it passed on.
+    QCOMPARE(copyError(bytes), message);
 }
 
 void TestPacketMalformed::brokenXml_data()
