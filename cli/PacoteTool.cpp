@@ -7,21 +7,21 @@
 #include "cli/InfoCommand.h"
 #include "cli/PlanilhaCommand.h"
 #include "cli/ProporCommand.h"
-#include "cli/RelatorioCommand.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
 #include <new>
 #include <stdexcept>
+#include <utility>
 
-PacoteTool::PacoteTool()
+PacoteTool::PacoteTool(std::unique_ptr<Command> relatorio)
 {
     m_commands.push_back(std::make_unique<InfoCommand>());
     m_commands.push_back(std::make_unique<DumpCommand>());
     m_commands.push_back(std::make_unique<ConvertCommand>());
     m_commands.push_back(std::make_unique<CheckCommand>());
-    m_commands.push_back(std::make_unique<RelatorioCommand>());
+    m_commands.push_back(std::move(relatorio));
     m_commands.push_back(std::make_unique<PlanilhaCommand>());
     m_commands.push_back(std::make_unique<ProporCommand>());
 }
@@ -35,11 +35,6 @@ Command* PacoteTool::command(const QString& name) const
             return command.get();
     }
     return nullptr;
-}
-
-bool PacoteTool::needsGui(const QStringList& arguments)
-{
-    return !arguments.isEmpty() && arguments.constFirst() == u"relatorio";
 }
 
 QString PacoteTool::help() const

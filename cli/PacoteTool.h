@@ -14,7 +14,9 @@ class QTextStream;
 class PacoteTool
 {
 public:
-    PacoteTool();
+    // relatorio is the report command to offer: RelatorioProgramCommand in velq-pacote, RelatorioPdfCommand where
+    // Qt Gui is linked (the report program, tests). The tool's other commands are its own.
+    explicit PacoteTool(std::unique_ptr<Command> relatorio);
     ~PacoteTool();
 
     // arguments without the program name; returns the exit status.
@@ -22,8 +24,6 @@ public:
     // Runs a command's body at the tool's edge: memory that runs out (a file far larger than any real one) ends it
     // with a Portuguese message on err and exit status 2, never with an abort.
     static int runGuarded(const std::function<int()>& body, QTextStream& err);
-    // Whether these arguments run a command that draws text (and so needs a QGuiApplication).
-    static bool needsGui(const QStringList& arguments);
 
     Command* command(const QString& name) const; // nullptr when unknown
     QString help() const;

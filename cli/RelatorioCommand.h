@@ -2,8 +2,9 @@
 
 #include "cli/Command.h"
 
-// relatorio ARQUIVO SAIDA.pdf: the proposal report of a process or proposal file, as the program
-// prints it, written to a PDF file. Needs a QGuiApplication (velq-pacote starts one for it).
+// relatorio ARQUIVO SAIDA.pdf: the proposal report of a process or proposal file, as the program prints it, written
+// to a PDF file. Its name, arguments and help; the work is done by RelatorioPdfCommand, which needs Qt Gui, in the
+// report program beside velq-pacote (RelatorioProgramCommand runs it), so that the other commands start without Gui.
 class RelatorioCommand : public Command
 {
 public:
@@ -15,5 +16,4 @@ public:
 protected:
     int minimumPositionals() const override { return 2; }
     int maximumPositionals() const override { return 2; }
-    int run(const CommandArguments& arguments, QTextStream& out, QTextStream& err) override;
 };

@@ -2,6 +2,7 @@
 
 #include "data/DataPacket.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 // Takes the stored rows of a binary packet batch by batch as they are read and checked, when they are not to be kept

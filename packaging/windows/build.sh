@@ -16,7 +16,7 @@ MINGW_OBJDUMP=x86_64-w64-mingw32-objdump
 
 start=$(date +%s)
 configure_windows_build "$QT_PREFIX"
-nice cmake --build "$BUILD" --parallel "$JOBS" --target VELQRegistraPropostas velq-pacote
+nice cmake --build "$BUILD" --parallel "$JOBS" --target VELQRegistraPropostas velq-pacote velq-pacote-relatorio
 echo "Programa compilado em $(( $(date +%s) - start )) s"
 
 VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
@@ -25,9 +25,9 @@ STAGE="$BUILD/stage/$NAME"
 rm -rf "$BUILD/stage"
 mkdir -p "$STAGE"
 
-# The program, the packet tool and what they load: Qt, its plugins, the MinGW runtime.
+# The program, the packet tool with its report program, and what they load: Qt, its plugins, the MinGW runtime.
 # (Qt's project setup puts every Windows executable at the top of the build folder.)
-cp "$BUILD/VELQRegistraPropostas.exe" "$BUILD/velq-pacote.exe" "$STAGE/"
+cp "$BUILD/VELQRegistraPropostas.exe" "$BUILD/velq-pacote.exe" "$BUILD/velq-pacote-relatorio.exe" "$STAGE/"
 cp "$QT_PREFIX"/bin/Qt6{Core,Gui,Widgets,PrintSupport}.dll "$STAGE/"
 for plugin in platforms/qwindows.dll styles/qwindowsvistastyle.dll imageformats/qico.dll \
               imageformats/qjpeg.dll imageformats/qgif.dll; do

@@ -7,6 +7,7 @@
 
 #include "app/UNT_VELQPropostas.h"
 #include "cli/PacoteTool.h"
+#include "cli/RelatorioPdfCommand.h"
 #include "controls/MemoEdit.h"
 #include "data/ClientDataSet.h"
 #include "preview/ReportPreview.h"
@@ -1840,12 +1841,12 @@ void TestVELQPropostas::spreadsheetImportEqualsTyping()
     QString erros;
     QTextStream out(&saida);
     QTextStream err(&erros);
-    QCOMPARE(
-        PacoteTool().run({QStringLiteral("propor"),
-                          ProcessFiles::copyFixture(ferramenta.path(), QStringLiteral("processos/CP_000124_2026.KRD")),
-                          csv, QStringLiteral("--fornecedor"), CnpjValido, QStringLiteral("--nome"), NomeFornecedor},
-                         out, err),
-        0);
+    QCOMPARE(PacoteTool(std::make_unique<RelatorioPdfCommand>())
+                 .run({QStringLiteral("propor"),
+                       ProcessFiles::copyFixture(ferramenta.path(), QStringLiteral("processos/CP_000124_2026.KRD")),
+                       csv, QStringLiteral("--fornecedor"), CnpjValido, QStringLiteral("--nome"), NomeFornecedor},
+                      out, err),
+             0);
     QFile pelaFerramenta(ferramenta.filePath(nome));
     QVERIFY(pelaFerramenta.open(QIODevice::ReadOnly));
     QCOMPARE(pelaFerramenta.readAll(), arquivoDigitado);

@@ -1,4 +1,5 @@
 #include "cli/PacoteTool.h"
+#include "cli/RelatorioPdfCommand.h"
 #include "data/ClientDataSet.h"
 #include "proposal/ProcessRecord.h"
 #include "proposal/SpreadsheetText.h"
@@ -41,7 +42,7 @@ TestPropor::Run TestPropor::tool(const QStringList& arguments)
     Run run;
     QTextStream out(&run.out);
     QTextStream err(&run.err);
-    run.status = PacoteTool().run(arguments, out, err);
+    run.status = PacoteTool(std::make_unique<RelatorioPdfCommand>()).run(arguments, out, err);
     return run;
 }
 

@@ -1,4 +1,5 @@
 #include "cli/PacoteTool.h"
+#include "cli/RelatorioPdfCommand.h"
 #include "data/DataPacket.h"
 #include "data/PacketReader.h"
 #include "platform/Clock.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,7 +39,7 @@ Run runTool(const QStringList& arguments)
     Run run;
     QTextStream out(&run.out);
     QTextStream err(&run.err);
-    run.status = PacoteTool().run(arguments, out, err);
+    run.status = PacoteTool(std::make_unique<RelatorioPdfCommand>()).run(arguments, out, err);
     return run;
 }
 
@@ -131,6 +133,7 @@ private slots:
     void dumpJsonValues();
     void dumpCsvQuoting();
     void relatorioWritesPdf();
+    void relatorioThroughTheTool();
     void outOfMemoryEndsWithAMessage();
 
 private:
@@ -680,6 +683,53 @@ void TestVelqPacote::dumpCsvQuoting()
         run.out.contains(QStringLiteral(",\"Registro de preços para futura e eventual aquisição de gêneros "
                                         "alimentícios destinados à merenda escolar da rede municipal de ensino,\r\n")));
     QVERIFY(run.out.contains(QStringLiteral(",PREGÃO PRESENCIAL,17,2026-03-04T17:00:00,2026-03-05T09:00:00,,")));
+}
+
+// velq-pacote itself, as a user runs it: "relatorio" runs the report program beside it, whose output, warnings and
+// exit status come through; a file name that starts with a hyphen stays one; without that program the tool says what
+// is missing.
+void TestVelqPacote::relatorioThroughTheTool()
+{
+    const auto runProgram = [](const QString& program, const QStringList& arguments) {
+        QProcess process;
+        process.start(program, arguments);
+        Run run;
+        if (!process.waitForFinished(120000))
+            return run;
+        run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    };
+    const QString tool = QStringLiteral(VELQ_PACOTE_PROGRAM);
+    const QString pdf = m_dir.filePath(QStringLiteral("pela-ferramenta.pdf"));
+    const QString hyphen = m_dir.filePath(QStringLiteral("-proposta.PRO"));
+    QVERIFY(QFile::copy(path(QStringLiteral("@fixtures/propostas/PL_000045_2026_12123123000199.PRO")), hyphen));
+    Run run = runProgram(tool, {QStringLiteral("relatorio"), QStringLiteral("--"), hyphen, pdf});
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.out.contains(QStringLiteral("Gravado")), qPrintable(run.out + run.err));
+    QVERIFY(readAll(pdf).startsWith("%PDF"));
+
+    run = runProgram(tool,
+                     {QStringLiteral("relatorio"), path(QStringLiteral("@fixtures/processos/PL_000045_2026.KRD")),
+                      m_dir.filePath(QStringLiteral("sem-propostas.pdf"))});
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.err.contains(QStringLiteral("velq-pacote: aviso: nenhum item do arquivo PL_000045_2026.KRD")),
+             qPrintable(run.err));
+
+    run = runProgram(tool,
+                     {QStringLiteral("relatorio"), path(QStringLiteral("@fixtures/invalidos/PL_000049_2026.KRD")),
+                      m_dir.filePath(QStringLiteral("danificado.pdf"))});
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.contains(QStringLiteral("PL_000049_2026.KRD")), qPrintable(run.err));
+
+    const QString alone = m_dir.filePath(QStringLiteral("sozinho/") + QFileInfo(tool).fileName());
+    QVERIFY(QDir().mkpath(QFileInfo(alone).path()));
+    QVERIFY(QFile::copy(tool, alone));
+    run = runProgram(alone, {QStringLiteral("relatorio"), hyphen, pdf});
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.contains(QStringLiteral("o programa do relatório, velq-pacote-relatorio, não está na pasta")),
+             qPrintable(run.err));
 }
 
 void TestVelqPacote::relatorioWritesPdf()
