@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -101,24 +102,34 @@ private:
     QString m_error;
 };
 
+// The end of a copy: the reader's message when reading failed; an XML input, read whole, written whole by writeWhole
+// (which gives its own message); otherwise the rows the sink took, committed.
+bool endCopy(bool readOk, const PacketReader& reader, BinaryCopySink& sink, const std::function<bool()>& writeWhole,
+             QString& error)
+{
+    if (!readOk) {
+        error = reader.errorString();
+        return false;
+    }
+    if (reader.format() == PacketFormat::Xml)
+        return writeWhole();
+    if (!sink.commit()) {
+        error = sink.errorString();
+        return false;
+    }
+    error.clear();
+    return true;
+}
+
 } // namespace
 
 bool PacketWriter::copyAsBinary(const QString& fileName, PacketReader& reader, const QString& target, DataPacket& head,
                                 qsizetype batchBytes)
 {
-    BinaryCopySink sink(target);
-    if (!reader.read(fileName, head, sink, batchBytes)) {
-        m_errorString = reader.errorString();
-        return false; // a temporary file goes with the sink; target is as it was
-    }
-    if (reader.format() == PacketFormat::Xml) // read whole: written as write() does
-        return write(target, head, PacketFormat::Binary);
-    if (!sink.commit()) {
-        m_errorString = sink.errorString();
-        return false;
-    }
-    m_errorString.clear();
-    return true;
+    BinaryCopySink sink(target); // a temporary file not committed goes with it: target stays as it was
+    const bool read = reader.read(fileName, head, sink, batchBytes);
+    return endCopy(
+        read, reader, sink, [&] { return write(target, head, PacketFormat::Binary); }, m_errorString);
 }
 
 bool PacketWriter::copyAsBinary(const QByteArray& input, const QString& name, PacketReader& reader, QByteArray& output,
@@ -126,18 +137,9 @@ bool PacketWriter::copyAsBinary(const QByteArray& input, const QString& name, Pa
 {
     output.resize(0);
     BinaryCopySink sink(output);
-    if (!reader.read(input, head, name, sink, batchBytes)) {
-        m_errorString = reader.errorString();
-        return false;
-    }
-    if (reader.format() == PacketFormat::Xml)
-        return write(output, head, PacketFormat::Binary);
-    if (!sink.commit()) {
-        m_errorString = sink.errorString();
-        return false;
-    }
-    m_errorString.clear();
-    return true;
+    const bool read = reader.read(input, head, name, sink, batchBytes);
+    return endCopy(
+        read, reader, sink, [&] { return write(output, head, PacketFormat::Binary); }, m_errorString);
 }
 
 bool PacketWriter::write(const QString& fileName, const DataPacket& packet, PacketFormat format)
