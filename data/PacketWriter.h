@@ -9,9 +9,10 @@
 class PacketReader;
 class QIODevice;
 
-// Writes a data packet as a clean packet: every field descriptor and param as loaded, no CHANGE_LOG,
-// every row in state 0. The binary form reproduces a packet read without a change log byte for byte;
-// the XML form is the format's usual single-line layout with raw code page bytes and no encoding declaration.
+// Writes a data packet as it is kept: every field descriptor and param as loaded, the stored rows with their states
+// and the change log (DataPacket::merged() gives a clean packet to write instead). The binary form reproduces a packet
+// read byte for byte; the XML form is the format's usual single-line layout with raw code page bytes and no encoding
+// declaration.
 class PacketWriter
 {
 public:
