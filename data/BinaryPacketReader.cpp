@@ -321,7 +321,6 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
     // read from. Only the bitmap is copied, since the window on the input may move while a row is read.
     const bool keep = m_sink == nullptr;
     std::vector<uchar> bitmap(keep ? 0 : size_t(bitmapBytes));
-    int firstRow = 0; // the first row of the batch being read
     if (!keep)
         m_in.setMark();
     for (quint32 r = 0; r < rowCount; ++r) {
@@ -401,11 +400,10 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
         if (keep) {
             store.finishRow(rowIndex); // a row of mostly nulls keeps only its values
         } else if (m_in.pos() - m_in.mark() >= m_batchBytes || r + 1 == rowCount) {
-            if (!m_sink->take(QByteArrayView(m_in.mark(), m_in.pos() - m_in.mark()), firstRow, int(r) + 1 - firstRow)) {
+            if (!m_sink->take(QByteArrayView(m_in.mark(), m_in.pos() - m_in.mark()))) {
                 m_error = m_sink->errorString();
                 return false;
             }
-            firstRow = int(r) + 1;
             m_in.setMark();
         }
     }

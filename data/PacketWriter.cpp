@@ -70,7 +70,7 @@ public:
         BinaryPacketWriter writer(*m_out);
         return writer.writeHead(packet, rowCount) || failWriting(writer.errorString());
     }
-    bool take(QByteArrayView rows, int, int) override
+    bool take(QByteArrayView rows) override
     {
         m_out->append(rows);
         return !m_out->failed() || failWriting(QString());

@@ -13,9 +13,9 @@ public:
     virtual ~RowSink() = default;
     // Once, before any row: the packet's header, fields and params, and how many stored rows follow.
     [[nodiscard]] virtual bool begin(const DataPacket& packet, int rowCount) = 0;
-    // The next rows (rowCount of them, the first numbered firstRow from 0) as the bytes of the binary form they were
-    // read from: state, status bitmap and values of each row, in file order.
-    [[nodiscard]] virtual bool take(QByteArrayView rows, int firstRow, int rowCount) = 0;
+    // The next whole rows as the bytes of the binary form they were read from: state, status bitmap and values of
+    // each row, in file order.
+    [[nodiscard]] virtual bool take(QByteArrayView rows) = 0;
     // Why begin() or take() refused: a whole message.
     virtual QString errorString() const = 0;
 };
