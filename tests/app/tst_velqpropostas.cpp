@@ -18,6 +18,7 @@
 #include "support/FullDisk.h"
 #include "widgets/Application.h"
 #include "widgets/DBGrid.h"
+#include "widgets/FontSetup.h"
 #include "widgets/MaskedEdit.h"
 
 #include <QAbstractItemView>
@@ -1908,6 +1909,7 @@ void TestVELQPropostas::spreadsheetExportAndRefusedRows()
 int main(int argc, char** argv)
 {
     Application application(argc, argv);
+    FontSetup::apply();
     Application::setQuitOnLastWindowClosed(false);
     TestVELQPropostas test;
     QTEST_SET_MAIN_SOURCE_PATH

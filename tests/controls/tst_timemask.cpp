@@ -1,4 +1,5 @@
 #include "support/ModalResponder.h"
+#include "support/WidgetTestMain.h"
 
 #include "controls/TimeMask.h"
 
@@ -174,5 +175,5 @@ void TestTimeMask::alignmentIsApplied()
     QVERIFY(m_time->alignment() & Qt::AlignRight);
 }
 
-QTEST_MAIN(TestTimeMask)
+VELQ_WIDGET_TEST_MAIN(TestTimeMask)
 #include "tst_timemask.moc"

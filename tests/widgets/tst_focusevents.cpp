@@ -1,4 +1,5 @@
 #include "support/ModalResponder.h"
+#include "support/WidgetTestMain.h"
 
 #include "widgets/FocusEvents.h"
 #include "widgets/SystemMessageBox.h"
@@ -249,5 +250,5 @@ void TestFocusEvents::handlerExceptionIsShown()
     QCOMPARE(m_log, QStringList {QStringLiteral("inner1+")});
 }
 
-QTEST_MAIN(TestFocusEvents)
+VELQ_WIDGET_TEST_MAIN(TestFocusEvents)
 #include "tst_focusevents.moc"
