@@ -1,3 +1,4 @@
+#include "support/HostWindow.h"
 #include "support/ModalResponder.h"
 
 #include "platform/DataSetError.h"
@@ -68,10 +69,7 @@ void TestApplication::windowIsActiveAgainAfterTheDisplay()
     FocusEvents::watch(edit, [&enters] { ++enters; }, {});
     // The handler goes on to an input control after the failed step, as the window's handlers do.
     QObject::connect(button, &QPushButton::clicked, Application::guarded([] { (void)strToInt(QStringLiteral("x")); }));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(showActive(&window));
 
     ModalResponder answer(ModalResponder::firstButton());
     QTest::mouseClick(button, Qt::LeftButton);

@@ -1,3 +1,5 @@
+#include "support/HostWindow.h"
+
 #include "widgets/MaskedEdit.h"
 
 #include "support/WidgetTestMain.h"
@@ -5,7 +7,6 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace {
 const QString CnpfMask = QStringLiteral("999.999.999-99;0; ");
@@ -31,20 +32,16 @@ private slots:
     void clickInsideTheTypedPartStaysThere();
 
 private:
-    QWidget* m_window = nullptr;
+    HostWindow* m_window = nullptr;
     MaskedEdit* m_edit = nullptr;
 };
 
 void TestMaskedEdit::init()
 {
-    m_window = new QWidget;
-    auto* layout = new QVBoxLayout(m_window);
+    m_window = new HostWindow;
     m_edit = new MaskedEdit(m_window);
-    layout->addWidget(m_edit);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    m_window->add(m_edit);
+    QVERIFY(m_window->showActive());
     m_edit->setFocus(Qt::TabFocusReason);
 }
 
@@ -202,7 +199,7 @@ void TestMaskedEdit::typingGoesOnWhereTheTypedPartEnds()
     QFETCH(QString, text);
 
     auto* other = new QLineEdit(m_window);
-    m_window->layout()->addWidget(other);
+    m_window->add(other);
     m_edit->setEditMask(mask);
     m_edit->setCursorPosition(0);
     QTest::keyClicks(m_edit, before);
