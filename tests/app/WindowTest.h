@@ -13,6 +13,7 @@
 #include "data/ClientDataSet.h"
 #include "widgets/Application.h"
 #include "widgets/DBGrid.h"
+#include "widgets/FontSetup.h"
 #include "widgets/MaskedEdit.h"
 
 #include <QComboBox>
@@ -80,11 +81,13 @@ protected:
     QString m_pastaInicial;
 };
 
-// The main() of a window test: the application object first, and no quitting when a test closes the window.
+// The main() of a window test: the application object first, with the program's fonts, and no quitting when a
+// test closes the window.
 #define WINDOW_TEST_MAIN(TestClass)                                                                                    \
     int main(int argc, char** argv)                                                                                    \
     {                                                                                                                  \
         Application application(argc, argv);                                                                           \
+        FontSetup::apply();                                                                                            \
         Application::setQuitOnLastWindowClosed(false);                                                                 \
         TestClass test;                                                                                                \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \

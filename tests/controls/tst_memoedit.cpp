@@ -1,5 +1,6 @@
 #include "support/HostWindow.h"
 #include "support/ModalResponder.h"
+#include "support/WidgetTestMain.h"
 
 #include "controls/MemoEdit.h"
 #include "platform/DataSetError.h"
@@ -462,5 +463,5 @@ void TestMemoEdit::textHelpers()
     QVERIFY(!TMemoEdit::IsNumeric(QStringLiteral("1\n")));
 }
 
-QTEST_MAIN(TestMemoEdit)
+VELQ_WIDGET_TEST_MAIN(TestMemoEdit)
 #include "tst_memoedit.moc"

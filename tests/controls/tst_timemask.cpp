@@ -1,5 +1,6 @@
 #include "support/HostWindow.h"
 #include "support/ModalResponder.h"
+#include "support/WidgetTestMain.h"
 
 #include "controls/TimeMask.h"
 
@@ -170,5 +171,5 @@ void TestTimeMask::alignmentIsApplied()
     QVERIFY(m_time->alignment() & Qt::AlignRight);
 }
 
-QTEST_MAIN(TestTimeMask)
+VELQ_WIDGET_TEST_MAIN(TestTimeMask)
 #include "tst_timemask.moc"

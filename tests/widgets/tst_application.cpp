@@ -5,6 +5,7 @@
 #include "platform/NumberParse.h"
 #include "widgets/Application.h"
 #include "widgets/FocusEvents.h"
+#include "widgets/FontSetup.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -141,6 +142,7 @@ void TestApplication::exceptionEscapingStartUp()
 int main(int argc, char** argv)
 {
     Application app(argc, argv);
+    FontSetup::apply();
     TestApplication test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -2,6 +2,7 @@
 #include "platform/DataSetError.h"
 #include "support/HostWindow.h"
 #include "support/ModalResponder.h"
+#include "support/WidgetTestMain.h"
 #include "widgets/DBGrid.h"
 
 #include <QApplication>
@@ -534,5 +535,5 @@ void TestDBGrid::handlerExceptionsStopAtTheGrid()
     QCOMPARE(m_grid->currentIndex().row(), 2);
 }
 
-QTEST_MAIN(TestDBGrid)
+VELQ_WIDGET_TEST_MAIN(TestDBGrid)
 #include "tst_dbgrid.moc"

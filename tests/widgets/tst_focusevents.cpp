@@ -1,5 +1,6 @@
 #include "support/HostWindow.h"
 #include "support/ModalResponder.h"
+#include "support/WidgetTestMain.h"
 
 #include "widgets/FocusEvents.h"
 #include "widgets/SystemMessageBox.h"
@@ -243,5 +244,5 @@ void TestFocusEvents::handlerExceptionIsShown()
     QCOMPARE(m_log, QStringList {QStringLiteral("inner1+")});
 }
 
-QTEST_MAIN(TestFocusEvents)
+VELQ_WIDGET_TEST_MAIN(TestFocusEvents)
 #include "tst_focusevents.moc"

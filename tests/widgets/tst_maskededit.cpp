@@ -2,6 +2,8 @@
 
 #include "widgets/MaskedEdit.h"
 
+#include "support/WidgetTestMain.h"
+
 #include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
@@ -238,5 +240,5 @@ void TestMaskedEdit::clickInsideTheTypedPartStaysThere()
     QCOMPARE(m_edit->maskedText(), QStringLiteral("11292333000181"));
 }
 
-QTEST_MAIN(TestMaskedEdit)
+VELQ_WIDGET_TEST_MAIN(TestMaskedEdit)
 #include "tst_maskededit.moc"
