@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QFile>
+#include <QFrame>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -41,6 +42,7 @@ private slots:
     void quantityIsCappedByTheProcess();
     void clickAnsweredByAWarningIsDropped();
     void lotModeRecordsLotByLot();
+    void itemModeGoesOnLotByLotAfterTheLastItem();
     void gridsAreStripedAndRefuseDeletion();
     void pastedTabsAndLineBreaksSeparateWords();
 };
@@ -253,6 +255,41 @@ void TestWindowRecording::lotModeRecordsLotByLot()
     QVERIFY2(historia.isEmpty(), qPrintable(historia));
 }
 
+// Item mode lists every item until the last one is recorded; then, as in lot mode, the grid goes on to the next
+// lot and lists one lot at a time, each with its own total, the first lot again after the last (the lot grid
+// stays hidden). The sample quotation has items 1-3 in lot 1, 4-5 in lot 2, 6 in lot 3.
+void TestWindowRecording::itemModeGoesOnLotByLotAfterTheLastItem()
+{
+    abreProcesso(0, ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("examples/CP_000201_2026.KRD")));
+    m_respostas->takeLog();
+    QTRY_COMPARE(QApplication::focusWidget(), grade("DBG_Item"));
+    ClientDataSet* itens = dataSet("CDS_Processo");
+    QCOMPARE(grade("DBG_Item")->model()->rowCount(), 6);
+    for (int item = 1; item <= 6; ++item)
+        m_driver->recordItem(QStringLiteral("M%1").arg(item), QStringLiteral("1"), QString::number(item));
+    QVERIFY(controle<QFrame>("PNL_Lote")->isHidden());
+
+    struct Passo
+    {
+        int itens; // rows the item grid lists
+        int item; // the current item
+        QString total;
+    };
+    for (const Passo& passo : {Passo {2, 4, QStringLiteral("9,00 ")}, Passo {1, 6, QStringLiteral("6,00 ")},
+                               Passo {3, 1, QStringLiteral("6,00 ")}}) {
+        QCOMPARE(grade("DBG_Item")->model()->rowCount(), passo.itens);
+        QCOMPARE(itens->fieldByName(QStringLiteral("NRO_ITEM")).asInteger(), passo.item);
+        QCOMPARE(rotulo("PNL_ValorTotal")->text(), passo.total);
+        // The lot in view recorded again, item by item, as typed before.
+        for (int linha = 0; linha < passo.itens; ++linha) {
+            const int item = itens->fieldByName(QStringLiteral("NRO_ITEM")).asInteger();
+            m_driver->recordItem(QStringLiteral("M%1").arg(item), QStringLiteral("1"), QString::number(item));
+        }
+    }
+    QCOMPARE(grade("DBG_Item")->model()->rowCount(), 2);
+    QVERIFY(m_respostas->log().isEmpty());
+}
+
 void TestWindowRecording::gridsAreStripedAndRefuseDeletion()
 {
     abreProcesso(0, ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/CP_000123_2026.KRD")));
@@ -306,6 +343,6 @@ void TestWindowRecording::pastedTabsAndLineBreaksSeparateWords()
              QStringLiteral("Marca Modelo  X"));
 }
 
-WINDOW_TEST_MAIN(TestWindowRecording)
+VELQ_WINDOW_TEST_MAIN(TestWindowRecording)
 
 #include "tst_windowrecording.moc"
