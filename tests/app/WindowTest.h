@@ -83,7 +83,7 @@ protected:
 
 // The main() of a window test: the application object first, with the program's fonts, and no quitting when a
 // test closes the window.
-#define WINDOW_TEST_MAIN(TestClass)                                                                                    \
+#define VELQ_WINDOW_TEST_MAIN(TestClass)                                                                               \
     int main(int argc, char** argv)                                                                                    \
     {                                                                                                                  \
         Application application(argc, argv);                                                                           \

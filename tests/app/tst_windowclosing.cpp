@@ -334,6 +334,6 @@ void TestWindowClosing::unwrittenProposalsAreNotDroppedSilently()
     QCOMPARE(QDir(m_pasta->path()).entryList(QDir::Files), QStringList {QStringLiteral("CP_000124_2026.KRD")});
 }
 
-WINDOW_TEST_MAIN(TestWindowClosing)
+VELQ_WINDOW_TEST_MAIN(TestWindowClosing)
 
 #include "tst_windowclosing.moc"

@@ -592,6 +592,6 @@ void TestWindowOpening::fileGivenAtTheStart()
              QStringList {Err + "O arquivo leia-me.txt não é um processo (.KRD) nem uma proposta (.PRO)."});
 }
 
-WINDOW_TEST_MAIN(TestWindowOpening)
+VELQ_WINDOW_TEST_MAIN(TestWindowOpening)
 
 #include "tst_windowopening.moc"

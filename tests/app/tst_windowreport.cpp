@@ -152,6 +152,6 @@ void TestWindowReport::reportReceivesTheWindowsHeader()
     QCOMPARE(itens->recNo(), 1);
 }
 
-WINDOW_TEST_MAIN(TestWindowReport)
+VELQ_WINDOW_TEST_MAIN(TestWindowReport)
 
 #include "tst_windowreport.moc"

@@ -161,6 +161,6 @@ void TestWindowSpreadsheet::spreadsheetExportAndRefusedRows()
     QCOMPARE(m_respostas->takeLog(), QStringList {Adv + lotesIncompletos(QStringLiteral("0001-"), false)});
 }
 
-WINDOW_TEST_MAIN(TestWindowSpreadsheet)
+VELQ_WINDOW_TEST_MAIN(TestWindowSpreadsheet)
 
 #include "tst_windowspreadsheet.moc"

@@ -251,6 +251,6 @@ void TestWindowStart::tutorialOpensFromItsButtonAndF1()
     f1Em(memo("MED_ValorUnitario"));
 }
 
-WINDOW_TEST_MAIN(TestWindowStart)
+VELQ_WINDOW_TEST_MAIN(TestWindowStart)
 
 #include "tst_windowstart.moc"
