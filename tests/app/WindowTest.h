@@ -25,6 +25,7 @@
 #include <QTest>
 
 #include <memory>
+#include <source_location>
 
 inline const QString CnpjValido = QStringLiteral("11222333000181");
 inline const QString NomeFornecedor = QStringLiteral("Papelaria Sapucaí Ltda");
@@ -68,9 +69,10 @@ protected:
     DBGrid* grade(const char* nome) const { return controle<DBGrid>(nome); }
     ClientDataSet* dataSet(const char* nome) const { return controle<ClientDataSet>(nome); }
 
-    void abreProcesso(int finalidade, const QString& caminho, const QString& numero = CnpjValido)
+    void abreProcesso(int finalidade, const QString& caminho, const QString& numero = CnpjValido,
+                      std::source_location onde = std::source_location::current())
     {
-        m_driver->openProcess(finalidade, caminho, numero, NomeFornecedor);
+        m_driver->openProcess(finalidade, caminho, numero, NomeFornecedor, onde);
     }
     // The lots CDS_Lote lists, "number description" each.
     QStringList lotes();
