@@ -24,7 +24,6 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <source_location>
 
 #ifdef Q_OS_LINUX
 #include <fstream>
@@ -87,9 +86,9 @@ struct Figures
 };
 
 // A step of the driver that could not be done ends the bench: its figures would mean nothing.
-void failedStep(const QString& what, const std::source_location& where)
+void failedStep(const QString& what, const WindowDriver::CallSite& where)
 {
-    fail(QStringLiteral("%1 (%2:%3)").arg(what, QString::fromUtf8(where.file_name())).arg(where.line()));
+    fail(QStringLiteral("%1 (%2:%3)").arg(what, QString::fromUtf8(where.file)).arg(where.line));
 }
 
 template<typename T>

@@ -25,7 +25,6 @@
 #include <QTest>
 
 #include <memory>
-#include <source_location>
 
 inline const QString CnpjValido = QStringLiteral("11222333000181");
 inline const QString NomeFornecedor = QStringLiteral("Papelaria Sapucaí Ltda");
@@ -70,7 +69,7 @@ protected:
     ClientDataSet* dataSet(const char* nome) const { return controle<ClientDataSet>(nome); }
 
     void abreProcesso(int finalidade, const QString& caminho, const QString& numero = CnpjValido,
-                      std::source_location onde = std::source_location::current())
+                      WindowDriver::CallSite onde = {})
     {
         m_driver->openProcess(finalidade, caminho, numero, NomeFornecedor, onde);
     }

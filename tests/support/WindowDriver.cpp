@@ -37,26 +37,26 @@ QPushButton* WindowDriver::button(const char* name) const
     return find<QPushButton>(name);
 }
 
-bool WindowDriver::check(bool condition, const QString& what, const std::source_location& where)
+bool WindowDriver::check(bool condition, const QString& what, const CallSite& where)
 {
     if (!condition)
         m_failure(what, where);
     return condition;
 }
 
-void WindowDriver::failTheTest(const QString& what, const std::source_location& where)
+void WindowDriver::failTheTest(const QString& what, const CallSite& where)
 {
-    QTest::qFail(qPrintable(what), where.file_name(), int(where.line()));
+    QTest::qFail(qPrintable(what), where.file, where.line);
 }
 
-void WindowDriver::click(QWidget* target, std::source_location where)
+void WindowDriver::click(QWidget* target, CallSite where)
 {
     if (!check(target, QStringLiteral("no control to click"), where))
         return;
     QTest::mouseClick(target, Qt::LeftButton);
 }
 
-void WindowDriver::type(QWidget* target, const QString& text, std::source_location where)
+void WindowDriver::type(QWidget* target, const QString& text, CallSite where)
 {
     click(target, where);
     if (!target)
@@ -75,7 +75,7 @@ void WindowDriver::type(QWidget* target, const QString& text, std::source_locati
     }
 }
 
-void WindowDriver::choose(QComboBox* combo, int index, std::source_location where)
+void WindowDriver::choose(QComboBox* combo, int index, CallSite where)
 {
     if (!check(combo, QStringLiteral("no combo box to choose in"), where))
         return;
@@ -85,7 +85,7 @@ void WindowDriver::choose(QComboBox* combo, int index, std::source_location wher
         QTest::keyClick(combo, Qt::Key_Up);
 }
 
-void WindowDriver::clickRow(DBGrid* grid, int row, std::source_location where)
+void WindowDriver::clickRow(DBGrid* grid, int row, CallSite where)
 {
     if (!check(grid, QStringLiteral("no grid to click in"), where))
         return;
@@ -97,8 +97,7 @@ void WindowDriver::clickRow(DBGrid* grid, int row, std::source_location where)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, box.center());
 }
 
-void WindowDriver::confirmSupplier(int identification, const QString& number, const QString& name,
-                                   std::source_location where)
+void WindowDriver::confirmSupplier(int identification, const QString& number, const QString& name, CallSite where)
 {
     choose(find<QComboBox>("CMB_Identificacao"), identification, where);
     type(find<QWidget>("MSK_CodigoNacional"), number, where);
@@ -106,7 +105,7 @@ void WindowDriver::confirmSupplier(int identification, const QString& number, co
     click(button("BBT_GravarFornecedor"), where);
 }
 
-void WindowDriver::open(QPushButton* fileButton, const QString& path, std::source_location where)
+void WindowDriver::open(QPushButton* fileButton, const QString& path, CallSite where)
 {
     m_responder.expect(ModalResponder::openFile(path));
     click(fileButton, where);
@@ -114,7 +113,7 @@ void WindowDriver::open(QPushButton* fileButton, const QString& path, std::sourc
 }
 
 void WindowDriver::openProcess(int purpose, const QString& path, const QString& number, const QString& name,
-                               std::source_location where)
+                               CallSite where)
 {
     if (!check(!path.isEmpty(), QStringLiteral("no process file to open"), where))
         return;
@@ -126,8 +125,7 @@ void WindowDriver::openProcess(int purpose, const QString& path, const QString& 
     open(fileButton, path, where);
 }
 
-void WindowDriver::fillItem(const QString& brand, const QString& quantity, const QString& price,
-                            std::source_location where)
+void WindowDriver::fillItem(const QString& brand, const QString& quantity, const QString& price, CallSite where)
 {
     type(find<QWidget>("EDT_Marca"), brand, where);
     if (!quantity.isEmpty())
@@ -135,14 +133,13 @@ void WindowDriver::fillItem(const QString& brand, const QString& quantity, const
     type(find<QWidget>("MED_ValorUnitario"), price, where);
 }
 
-void WindowDriver::recordItem(const QString& brand, const QString& quantity, const QString& price,
-                              std::source_location where)
+void WindowDriver::recordItem(const QString& brand, const QString& quantity, const QString& price, CallSite where)
 {
     fillItem(brand, quantity, price, where);
     click(button("BBT_Gravar"), where);
 }
 
-QStringList WindowDriver::close(int dialogs, std::source_location where)
+QStringList WindowDriver::close(int dialogs, CallSite where)
 {
     for (int i = 0; i < dialogs; ++i)
         m_responder.expect(ModalResponder::ok());
