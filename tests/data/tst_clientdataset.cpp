@@ -612,7 +612,8 @@ void TestClientDataSet::saveFailureKeepsExistingFile()
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
-    QVERIFY2(error.startsWith(QStringLiteral("Arquivo \"%1\": ").arg(target)), qPrintable(error));
+    QVERIFY2(error.startsWith(QStringLiteral("Arquivo \"%1\": ").arg(QDir::toNativeSeparators(target))),
+             qPrintable(error));
     QCOMPARE(fileBytes(target), QByteArray("original"));
 #else
     // No file size limit to stop the write part-way here; the whole write must replace the existing file
@@ -624,7 +625,9 @@ void TestClientDataSet::saveFailureKeepsExistingFile()
              QStringList {QStringLiteral("PL_000045_2026_12123123000199.PRO")});
 
     const QString noFolder = dir.filePath(QStringLiteral("nao-existe/x.PRO"));
-    QVERIFY(errorOf([&] { ds.saveToFile(noFolder); }).startsWith(QStringLiteral("Arquivo \"%1\": ").arg(noFolder)));
+    QCOMPARE(errorOf([&] { ds.saveToFile(noFolder); }),
+             QStringLiteral("Arquivo \"%1\": não foi possível criar o arquivo (o arquivo ou a pasta não existe).")
+                 .arg(QDir::toNativeSeparators(noFolder)));
 }
 
 void TestClientDataSet::stateErrors()
@@ -659,7 +662,8 @@ void TestClientDataSet::failedLoadLeavesDataSetClosed()
     openProcess(ds);
     const QString broken = fixturePath(QStringLiteral("invalidos/PL_000049_2026.KRD"));
     const QString error = errorOf([&] { ds.loadFromFile(broken); });
-    QVERIFY2(error.startsWith(QStringLiteral("Arquivo \"%1\", byte ").arg(broken)), qPrintable(error));
+    QVERIFY2(error.startsWith(QStringLiteral("Arquivo \"%1\", byte ").arg(QDir::toNativeSeparators(broken))),
+             qPrintable(error));
     QVERIFY(!ds.isActive());
     QVERIFY(ds.isEmpty());
     QCOMPARE(ds.recordCount(), 0);
@@ -667,7 +671,7 @@ void TestClientDataSet::failedLoadLeavesDataSetClosed()
 
     const QString missing = QStringLiteral("/nao/existe/CP_1.KRD");
     QCOMPARE(errorOf([&] { ds.loadFromFile(missing); }),
-             QStringLiteral("Arquivo \"%1\": o arquivo não existe.").arg(missing));
+             QStringLiteral("Arquivo \"%1\": o arquivo não existe.").arg(QDir::toNativeSeparators(missing)));
 }
 
 void TestClientDataSet::conversions_data()
