@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cstring>
@@ -382,15 +383,15 @@ void ClientDataSet::openPacket(DataPacket packet)
     d->active = true;
     d->state = State::Browse;
     d->buildFields();
-    try {
-        d->indexColumns = d->parseIndex(d->indexText);
-        if (d->filtered)
-            d->filter = d->parseFilter(d->filterText);
-    } catch (...) {
+    // An index or a filter that does not fit the packet's fields leaves the dataset closed.
+    auto closeOnFailure = qScopeGuard([this] {
         d->clearAll();
         emit layoutChanged();
-        throw;
-    }
+    });
+    d->indexColumns = d->parseIndex(d->indexText);
+    if (d->filtered)
+        d->filter = d->parseFilter(d->filterText);
+    closeOnFailure.dismiss();
     d->rebuildSorted();
     d->rebuildView();
     emit layoutChanged();
@@ -816,15 +817,15 @@ void ClientDataSet::setEveryRecord(const QList<Field*>& fields, const QStringLis
         d->eof = eof;
         d->bof = bof;
     };
-    try {
-        edit();
-        for (qsizetype i = 0; i < fields.size(); ++i)
-            fields[i]->setAsString(texts[i]);
-    } catch (...) {
+    // A text refused leaves every record and the cursor as they were.
+    auto undoOnFailure = qScopeGuard([&] {
         cancel();
         restore();
-        throw;
-    }
+    });
+    edit();
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        fields[i]->setAsString(texts[i]);
+    undoOnFailure.dismiss();
     const int model = d->editRow;
     d->packet.commitVersion(records.front(), model);
     d->state = State::Browse;
