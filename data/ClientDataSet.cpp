@@ -2,6 +2,7 @@
 
 #include "data/ClientDataSetPrivate.h"
 #include "data/CodePage.h"
+#include "data/FieldTypeTraits.h"
 #include "data/PacketReader.h"
 #include "data/PacketValue.h"
 #include "data/PacketWriter.h"
@@ -21,24 +22,15 @@ long double numericOf(const DataPacket& packet, int row, int column)
 {
     const PacketField& f = packet.fields()[column];
     const uchar* p = packet.records().fixedValue(row, column);
-    switch (packet.fieldType(column)) {
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::DateTime:
+    switch (fieldTypeTraits(packet.fieldType(column)).kind) {
+    case FieldKind::Float:
+        return f.size == 4 ? PacketValue::readF32(p) : PacketValue::readF64(p);
+    case FieldKind::DateTime:
         return PacketValue::readF64(p);
-    case FieldType::Single:
-        return PacketValue::readF32(p);
-    case FieldType::ShortInt:
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::AutoInc:
-    case FieldType::LargeInt:
-    case FieldType::Byte:
-    case FieldType::Word:
-    case FieldType::LongWord:
-    case FieldType::Boolean:
-    case FieldType::Date:
-    case FieldType::Time: {
+    case FieldKind::Integer:
+    case FieldKind::Boolean:
+    case FieldKind::Date:
+    case FieldKind::Time: {
         quint64 raw = 0;
         std::memcpy(&raw, p, size_t(f.size));
         if (f.code() == PacketType::Int || f.code() == PacketType::Date || f.code() == PacketType::Time) {
@@ -54,8 +46,10 @@ long double numericOf(const DataPacket& packet, int row, int column)
 
 bool isNumericKind(FieldType type)
 {
-    return isIntegerType(type) || isFloatType(type) || type == FieldType::Date || type == FieldType::Time
-        || type == FieldType::DateTime || type == FieldType::Boolean;
+    const FieldKind kind = fieldTypeTraits(type).kind;
+    return kind == FieldKind::Integer || kind == FieldKind::Float || kind == FieldKind::Decimal
+        || kind == FieldKind::Date || kind == FieldKind::Time || kind == FieldKind::DateTime
+        || kind == FieldKind::Boolean;
 }
 
 } // namespace
