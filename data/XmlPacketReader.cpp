@@ -554,12 +554,18 @@ bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, QByteA
         return true;
     }
     case FieldKind::Text: {
-        QByteArray bytes;
-        if (traits.wide)
-            return m_xml.toUtf16(text, bytes) && storeVarying(bytes);
+        if (traits.wide) {
+            QByteArray bytes;
+            if (!m_xml.toUtf16(text, bytes))
+                return false;
+            return storeVarying(bytes);
+        }
         if (!m_xml.isUtf8())
             return m_xml.keepsCodePageText(text) && storeVarying(text);
-        return m_xml.toPacketBytes(text, bytes) && storeVarying(bytes);
+        QByteArray bytes;
+        if (!m_xml.toPacketBytes(text, bytes))
+            return false;
+        return storeVarying(bytes);
     }
     case FieldKind::Binary: {
         const auto decoded
