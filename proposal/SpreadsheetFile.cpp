@@ -1,6 +1,7 @@
 #include "proposal/SpreadsheetFile.h"
 
 #include "data/SaveFile.h"
+#include "proposal/CsvRowSource.h"
 #include "proposal/SpreadsheetText.h"
 
 #include <QFile>
@@ -28,7 +29,7 @@ bool exportItems(ClientDataSet& items, const QString& fileName, QString* error)
 }
 
 bool read(const QString& fileName, QList<ProposalSheet::Entry>& entries, QList<ProposalSheet::Problem>& problems,
-          QString* error)
+          QString* error, const Progress& progress)
 {
     const QFileInfo info(fileName);
     QString reason;
@@ -41,18 +42,20 @@ bool read(const QString& fileName, QList<ProposalSheet::Entry>& entries, QList<P
     QFile file(fileName);
     if (reason.isEmpty() && !file.open(QIODevice::ReadOnly))
         reason = file.errorString();
-    QByteArray bytes;
-    if (reason.isEmpty()) {
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            reason = file.errorString();
-    }
     if (!reason.isEmpty()) {
         if (error)
             *error = QStringLiteral("Não foi possível ler a planilha %1 (%2).").arg(fileName, reason);
         return false;
     }
-    ProposalSheet::read(bytes, entries, problems);
+    CsvRowSource source(file);
+    std::function<bool()> goOn;
+    if (progress)
+        goOn = [&] { return progress(source.position(), source.size()); };
+    if (!ProposalSheet::read(source, entries, problems, goOn)) {
+        if (error)
+            error->clear();
+        return false;
+    }
     return true;
 }
 
