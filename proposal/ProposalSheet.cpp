@@ -123,14 +123,28 @@ bool read(SheetRowSource& source, QList<Entry>& entries, QList<Problem>& problem
     entries.clear();
     problems.clear();
     SheetRow row;
+    // goOn is asked every 256 rows, blank ones too: a file of blank lines can be long.
+    int rows = 0;
+    bool stopped = false;
     const auto nextRow = [&] {
         while (source.next(row)) {
+            if (goOn && (++rows & 255) == 0 && !goOn()) {
+                stopped = true;
+                return false;
+            }
             if (!isBlank(row.cells))
                 return true;
         }
         return false;
     };
+    const auto stop = [&] {
+        entries.clear();
+        problems.clear();
+        return false;
+    };
     if (!nextRow()) {
+        if (stopped)
+            return stop();
         problems.append(
             {0, source.errorString().isEmpty() ? QStringLiteral("A planilha está vazia.") : source.errorString()});
         return true;
@@ -167,11 +181,6 @@ bool read(SheetRowSource& source, QList<Entry>& entries, QList<Problem>& problem
     bool priceBrazilian = false;
     bool ambiguous = false;
     while (nextRow()) {
-        if (goOn && !goOn()) {
-            entries.clear();
-            problems.clear();
-            return false;
-        }
         Entry entry;
         entry.line = row.line;
         if (!wholeNumber(cell(Lote), entry.lot)) {
@@ -203,6 +212,8 @@ bool read(SheetRowSource& source, QList<Entry>& entries, QList<Problem>& problem
         }
         entries.append(entry);
     }
+    if (stopped)
+        return stop();
     if (!source.errorString().isEmpty()) {
         entries.clear();
         problems = {{0, source.errorString()}};

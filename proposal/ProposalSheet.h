@@ -48,7 +48,7 @@ struct Problem
 // other rows become entries. A number such as "2.125" is read as thousands where its column shows a
 // "," decimal in another row, otherwise refused as ambiguous. A brand with a control character is
 // refused; tabs and line breaks in it become blanks, and the apostrophe the export puts before a
-// leading "=", "+", "-", "@" is dropped. goOn, when given, is asked between rows; false stops the
+// leading "=", "+", "-", "@" is dropped. goOn, when given, is asked every 256 rows; false stops the
 // reading, which then returns false with nothing read.
 bool read(SheetRowSource& source, QList<Entry>& entries, QList<Problem>& problems,
           const std::function<bool()>& goOn = {});
