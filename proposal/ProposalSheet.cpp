@@ -69,11 +69,14 @@ QString numberText(const Field& field)
     return value > 0 ? SheetNumber::format(value) : QString();
 }
 
+// Every cell empty or blanks and control characters only (what trimBlanks removes), without copying.
 bool isBlank(const QStringList& cells)
 {
     for (const QString& cell : cells) {
-        if (!trimBlanks(cell).isEmpty())
-            return false;
+        for (const QChar c : cell) {
+            if (c.unicode() > u' ')
+                return false;
+        }
     }
     return true;
 }
