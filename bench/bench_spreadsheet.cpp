@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <ctime>
+
 namespace {
 
 // bench_spreadsheet --importar PROCESSO PLANILHA: loads the process, imports the sheet, prints one line.
@@ -33,6 +35,7 @@ int importOnce(const QString& processFile, const QString& sheetFile)
     const qint64 loadedKb = statusKb("VmHWM");
     QElapsedTimer timer;
     timer.start();
+    const std::clock_t cpuStart = std::clock();
     QList<ProposalSheet::Entry> entries;
     QList<ProposalSheet::Problem> problems;
     QString error;
@@ -41,6 +44,8 @@ int importOnce(const QString& processFile, const QString& sheetFile)
         return 2;
     }
     const qint64 readMs = timer.elapsed();
+    // The processor time of the reading: on a shared machine the elapsed time also counts the waits.
+    const qint64 readCpuMs = qint64(std::clock() - cpuStart) * 1000 / CLOCKS_PER_SEC;
     const ProposalImport::Plan plan = ProposalImport::plan(processo, true, entries);
     const qint64 planMs = timer.elapsed() - readMs;
     ProposalImport::apply(processo, plan);
@@ -49,8 +54,8 @@ int importOnce(const QString& processFile, const QString& sheetFile)
     const double sheetMb = QFileInfo(sheetFile).size() / 1048576.0;
     const double processMb = QFileInfo(processFile).size() / 1048576.0;
     out << "  planilha " << QString::number(sheetMb, 'f', 1) << " MiB, processo " << QString::number(processMb, 'f', 1)
-        << " MiB: importar " << importMs << " ms (ler " << readMs << " ms, conferir " << planMs << " ms, gravar "
-        << importMs - readMs - planMs << " ms), " << plan.proposals.size() << " propostas, "
+        << " MiB: importar " << importMs << " ms (ler " << readMs << " ms, " << readCpuMs << " ms de CPU; conferir "
+        << planMs << " ms, gravar " << importMs - readMs - planMs << " ms), " << plan.proposals.size() << " propostas, "
         << problems.size() + plan.problems.size() << " linhas recusadas\n"
         << "  pico de memória " << peakKb / 1024 << " MiB (com o processo aberto: " << loadedKb / 1024
         << " MiB; importar acrescentou " << (peakKb - loadedKb) / 1024

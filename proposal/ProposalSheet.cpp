@@ -11,6 +11,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <utility>
 
 namespace PR = ProcessRecord;
 
@@ -213,7 +214,7 @@ bool read(SheetRowSource& source, QList<Entry>& entries, QList<Problem>& problem
             problems.append({row.line, QStringLiteral("valor unitário: ") + entry.price.reason});
             continue;
         }
-        entries.append(entry);
+        entries.append(std::move(entry));
     }
     if (stopped)
         return stop();

@@ -56,3 +56,8 @@ bool read(SheetRowSource& source, QList<Entry>& entries, QList<Problem>& problem
 void read(const QByteArray& bytes, QList<Entry>& entries, QList<Problem>& problems);
 
 } // namespace ProposalSheet
+
+// Texts and numbers only: a list of a million entries grows by moving its bytes, not by copying each.
+Q_DECLARE_TYPEINFO(SheetNumber::Parsed, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(ProposalSheet::Entry, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(ProposalSheet::Problem, Q_RELOCATABLE_TYPE);
