@@ -6,6 +6,7 @@
 #include "platform/DataSetError.h"
 #include "platform/NativePath.h"
 #include "proposal/ProcessRecord.h"
+#include "proposal/ProcessValues.h"
 #include "proposal/SpreadsheetFile.h"
 
 #include <QTextStream>
@@ -38,6 +39,10 @@ int PlanilhaCommand::run(const CommandArguments& arguments, QTextStream& out, QT
             printError(
                 err,
                 QStringLiteral("O arquivo %1 não tem os itens de um processo.\n%2").arg(nativePath(input), missing));
+            return ExitStatus::Unusable;
+        }
+        if (const QString values = ProcessValues::problem(items); !values.isEmpty()) {
+            printError(err, QStringLiteral("O arquivo %1 não pode ser aberto.\n%2").arg(input, values));
             return ExitStatus::Unusable;
         }
     } catch (const DataSetError& e) {

@@ -3,10 +3,15 @@
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
 #include "platform/Trim.h"
+#include "proposal/CsvRowSource.h"
 #include "proposal/ProcessRecord.h"
 #include "proposal/SpreadsheetText.h"
 
+#include <QBuffer>
 #include <QHash>
+
+#include <algorithm>
+#include <utility>
 
 namespace PR = ProcessRecord;
 
@@ -65,11 +70,14 @@ QString numberText(const Field& field)
     return value > 0 ? SheetNumber::format(value) : QString();
 }
 
+// Every cell empty or blanks and control characters only (what trimBlanks removes), without copying.
 bool isBlank(const QStringList& cells)
 {
     for (const QString& cell : cells) {
-        if (!trimBlanks(cell).isEmpty())
-            return false;
+        for (const QChar c : cell) {
+            if (c.unicode() > u' ')
+                return false;
+        }
     }
     return true;
 }
@@ -114,23 +122,36 @@ QList<QStringList> rows(ClientDataSet& items)
     return result;
 }
 
-void read(const QByteArray& bytes, QList<Entry>& entries, QList<Problem>& problems)
+bool read(SheetRowSource& source, QList<Entry>& entries, QList<Problem>& problems, const std::function<bool()>& goOn)
 {
     entries.clear();
     problems.clear();
-    QList<SpreadsheetText::Row> rows;
-    QString error;
-    if (!SpreadsheetText::read(bytes, rows, &error)) {
-        problems.append({0, error});
-        return;
-    }
-
-    qsizetype first = 0;
-    while (first < rows.size() && isBlank(rows.at(first).cells))
-        ++first;
-    if (first == rows.size()) {
-        problems.append({0, QStringLiteral("A planilha está vazia.")});
-        return;
+    SheetRow row;
+    // goOn is asked every 256 rows, blank ones too: a file of blank lines can be long.
+    int rows = 0;
+    bool stopped = false;
+    const auto nextRow = [&] {
+        while (source.next(row)) {
+            if (goOn && (++rows & 255) == 0 && !goOn()) {
+                stopped = true;
+                return false;
+            }
+            if (!isBlank(row.cells))
+                return true;
+        }
+        return false;
+    };
+    const auto stop = [&] {
+        entries.clear();
+        problems.clear();
+        return false;
+    };
+    if (!nextRow()) {
+        if (stopped)
+            return stop();
+        problems.append(
+            {0, source.errorString().isEmpty() ? QStringLiteral("A planilha está vazia.") : source.errorString()});
+        return true;
     }
 
     // Where each known column stands in this spreadsheet.
@@ -138,9 +159,8 @@ void read(const QByteArray& bytes, QList<Entry>& entries, QList<Problem>& proble
     for (int c = 0; c < ColumnCount; ++c)
         known.insert(headerKey(headerTexts().at(c)), c);
     QList<int> position(ColumnCount, -1);
-    const SpreadsheetText::Row& head = rows.at(first);
-    for (qsizetype i = 0; i < head.cells.size(); ++i) {
-        const auto found = known.constFind(headerKey(head.cells.at(i)));
+    for (qsizetype i = 0; i < row.cells.size(); ++i) {
+        const auto found = known.constFind(headerKey(row.cells.at(i)));
         if (found != known.constEnd() && position[*found] < 0)
             position[*found] = int(i);
     }
@@ -150,48 +170,86 @@ void read(const QByteArray& bytes, QList<Entry>& entries, QList<Problem>& proble
             missing.append(u'"' + headerTexts().at(needed) + u'"');
     }
     if (!missing.isEmpty()) {
-        problems.append({head.line,
+        problems.append({row.line,
                          QStringLiteral("A primeira linha da planilha deve nomear as colunas; faltam %1.")
                              .arg(missing.join(QStringLiteral(", ")))});
-        return;
+        return true;
     }
 
-    const auto cell = [&](const SpreadsheetText::Row& row, int column) {
+    const auto cell = [&](int column) {
         const int at = position[column];
         return at >= 0 && at < row.cells.size() ? row.cells.at(at) : QString();
     };
-    for (qsizetype r = first + 1; r < rows.size(); ++r) {
-        const SpreadsheetText::Row& row = rows.at(r);
-        if (isBlank(row.cells))
-            continue;
+    // Whether the number columns show Brazilian numbers: decides the ambiguous ones at the end.
+    bool quantityBrazilian = false;
+    bool priceBrazilian = false;
+    bool ambiguous = false;
+    while (nextRow()) {
         Entry entry;
         entry.line = row.line;
-        if (!wholeNumber(cell(row, Lote), entry.lot)) {
-            problems.append({row.line, QStringLiteral("o lote \"%1\" não é um número inteiro.").arg(cell(row, Lote))});
+        if (!wholeNumber(cell(Lote), entry.lot)) {
+            problems.append({row.line, QStringLiteral("o lote \"%1\" não é um número inteiro.").arg(cell(Lote))});
             continue;
         }
-        if (!wholeNumber(cell(row, Item), entry.item)) {
-            problems.append({row.line, QStringLiteral("o item \"%1\" não é um número inteiro.").arg(cell(row, Item))});
+        if (!wholeNumber(cell(Item), entry.item)) {
+            problems.append({row.line, QStringLiteral("o item \"%1\" não é um número inteiro.").arg(cell(Item))});
             continue;
         }
+        entry.brand = SpreadsheetText::unneutralised(cell(Marca));
         // A brand is one line: tabs and line breaks that a cell may hold become blanks.
-        entry.brand = cell(row, Marca);
         for (QChar& c : entry.brand) {
             if (c == u'\t' || c == u'\r' || c == u'\n')
                 c = u' ';
         }
-        entry.quantity = SheetNumber::parse(cell(row, QuantidadeProposta));
-        entry.price = SheetNumber::parse(cell(row, ValorUnitario));
-        if (!entry.quantity.ok) {
+        entry.quantity = SheetNumber::parse(cell(QuantidadeProposta));
+        entry.price = SheetNumber::parse(cell(ValorUnitario));
+        quantityBrazilian = quantityBrazilian || entry.quantity.decimalComma;
+        priceBrazilian = priceBrazilian || entry.price.decimalComma;
+        ambiguous = ambiguous || entry.quantity.ambiguous || entry.price.ambiguous;
+        if (!entry.quantity.ok && !entry.quantity.ambiguous) {
             problems.append({row.line, QStringLiteral("quantidade proposta: ") + entry.quantity.reason});
             continue;
         }
-        if (!entry.price.ok) {
+        if (!entry.price.ok && !entry.price.ambiguous) {
             problems.append({row.line, QStringLiteral("valor unitário: ") + entry.price.reason});
             continue;
         }
-        entries.append(entry);
+        entries.append(std::move(entry));
     }
+    if (stopped)
+        return stop();
+    if (!source.errorString().isEmpty()) {
+        entries.clear();
+        problems = {{0, source.errorString()}};
+        return true;
+    }
+    if (ambiguous) {
+        QList<Entry> kept;
+        kept.reserve(entries.size());
+        for (Entry& entry : entries) {
+            entry.quantity = SheetNumber::resolved(entry.quantity, quantityBrazilian);
+            entry.price = SheetNumber::resolved(entry.price, priceBrazilian);
+            if (!entry.quantity.ok)
+                problems.append({entry.line, QStringLiteral("quantidade proposta: ") + entry.quantity.reason});
+            else if (!entry.price.ok)
+                problems.append({entry.line, QStringLiteral("valor unitário: ") + entry.price.reason});
+            else
+                kept.append(std::move(entry));
+        }
+        entries = std::move(kept);
+        std::stable_sort(problems.begin(), problems.end(),
+                         [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    }
+    return true;
+}
+
+void read(const QByteArray& bytes, QList<Entry>& entries, QList<Problem>& problems)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    CsvRowSource source(buffer);
+    (void)read(source, entries, problems);
 }
 
 } // namespace ProposalSheet

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "proposal/SheetNumber.h"
+#include "proposal/SheetRows.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class ClientDataSet;
 
@@ -39,9 +42,22 @@ struct Problem
     QString reason;
 };
 
-// Reads a spreadsheet: the first non-blank line names the columns (in any order; "Lote", "Item" and
-// "Valor unitário" are needed), blank lines are skipped, cells past the known columns ignored.
-// Each row that cannot be read becomes a problem with its line; the other rows become entries.
+// Reads a spreadsheet row by row: the first non-blank row names the columns (in any order; "Lote",
+// "Item" and "Valor unitário" are needed), blank rows are skipped, cells past the known columns
+// ignored. Each row that cannot be read becomes a problem with its line (problems in line order); the
+// other rows become entries. A number such as "2.125" is read as thousands where its column shows a
+// "," decimal in another row, otherwise refused as ambiguous. A brand with a control character is
+// refused; tabs and line breaks in it become blanks, and the apostrophe the export puts before a
+// leading "=", "+", "-", "@" is dropped. goOn, when given, is asked every 256 rows; false stops the
+// reading, which then returns false with nothing read.
+bool read(SheetRowSource& source, QList<Entry>& entries, QList<Problem>& problems,
+          const std::function<bool()>& goOn = {});
+// The same for spreadsheet text (CsvRowSource).
 void read(const QByteArray& bytes, QList<Entry>& entries, QList<Problem>& problems);
 
 } // namespace ProposalSheet
+
+// Texts and numbers only: a list of a million entries grows by moving its bytes, not by copying each.
+Q_DECLARE_TYPEINFO(SheetNumber::Parsed, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(ProposalSheet::Entry, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(ProposalSheet::Problem, Q_RELOCATABLE_TYPE);

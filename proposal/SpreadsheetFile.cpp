@@ -3,6 +3,7 @@
 #include "data/SaveFile.h"
 #include "platform/NativePath.h"
 #include "platform/SystemError.h"
+#include "proposal/CsvRowSource.h"
 #include "proposal/SpreadsheetText.h"
 
 #include <QFile>
@@ -30,7 +31,7 @@ bool exportItems(ClientDataSet& items, const QString& fileName, QString* error)
 }
 
 bool read(const QString& fileName, QList<ProposalSheet::Entry>& entries, QList<ProposalSheet::Problem>& problems,
-          QString* error)
+          QString* error, const Progress& progress)
 {
     const QFileInfo info(fileName);
     QString reason;
@@ -43,18 +44,20 @@ bool read(const QString& fileName, QList<ProposalSheet::Entry>& entries, QList<P
     QFile file(fileName);
     if (reason.isEmpty() && !file.open(QIODevice::ReadOnly))
         reason = systemErrorText(file);
-    QByteArray bytes;
-    if (reason.isEmpty()) {
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            reason = systemErrorText(file);
-    }
     if (!reason.isEmpty()) {
         if (error)
             *error = QStringLiteral("Não foi possível ler a planilha %1 (%2).").arg(nativePath(fileName), reason);
         return false;
     }
-    ProposalSheet::read(bytes, entries, problems);
+    CsvRowSource source(file);
+    std::function<bool()> goOn;
+    if (progress)
+        goOn = [&] { return progress(source.position(), source.size()); };
+    if (!ProposalSheet::read(source, entries, problems, goOn)) {
+        if (error)
+            error->clear();
+        return false;
+    }
     return true;
 }
 
