@@ -2,6 +2,7 @@
 // a spreadsheet as by typing 0, an import cancelled while the sheet is read, a process file whose values are
 // no amounts.
 
+#include "WindowTest.h"
 #include "support/ModalResponder.h"
 #include "support/ProcessFileBuilder.h"
 #include "support/ProcessFiles.h"
@@ -14,7 +15,6 @@
 #include "proposal/SpreadsheetText.h"
 #include "widgets/Application.h"
 #include "widgets/DBGrid.h"
-#include "widgets/FontSetup.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -30,15 +30,6 @@
 #include <memory>
 
 namespace {
-
-const QString CnpjValido = QStringLiteral("11222333000181");
-const QString NomeFornecedor = QStringLiteral("Papelaria Sapucaí Ltda");
-const QString Err = QStringLiteral("Erro . . . | ");
-const QString Inf = QStringLiteral("Informação . . . | ");
-const QString Con = QStringLiteral("Confirmação . . . | ");
-const QString ZeroConfirma = QStringLiteral("O valor unitário deve ser maior que 0 ( zero )\n"
-                                            "Um valor igual a 0 anulará a proposta do item. Confirma?");
-const QString SemPropostas = QStringLiteral("Atenção! Existem itens sem propostas. Confirma o encerramento?.");
 
 QByteArray readFile(const QString& name)
 {
@@ -289,14 +280,5 @@ void TestWindowPlanilha::valuesThatAreNoAmountRefusedAtOpening()
     QVERIFY(!controle<ClientDataSet>("CDS_Processo")->isActive());
 }
 
-int main(int argc, char** argv)
-{
-    // The program's application object: what a handler throws is shown as in the program.
-    Application application(argc, argv);
-    FontSetup::apply();
-    Application::setQuitOnLastWindowClosed(false);
-    TestWindowPlanilha test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+VELQ_WINDOW_TEST_MAIN(TestWindowPlanilha)
 #include "tst_window_planilha.moc"
