@@ -5,8 +5,6 @@
 #include "data/CopyBytes.h"
 #include "data/PacketValue.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -17,11 +15,6 @@ namespace {
 constexpr quint32 signature = 0xBDE01996;
 constexpr int headerBytes = 24;
 constexpr int maxNesting = 32;
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("PacketReader", text);
-}
 
 template<typename T>
 T load(const char* p)
@@ -83,7 +76,7 @@ BinaryPacketReader::BinaryPacketReader(InputBuffer& input, const QString& name)
 
 bool BinaryPacketReader::fail(qint64 offset, const QString& message)
 {
-    m_error = tr("Arquivo \"%1\", byte %2: %3").arg(m_name).arg(offset).arg(message);
+    m_error = QStringLiteral("Arquivo \"%1\", byte %2: %3").arg(m_name).arg(offset).arg(message);
     return false;
 }
 
@@ -91,8 +84,8 @@ bool BinaryPacketReader::truncated(const QString& what)
 {
     const QString deviceError = m_in.deviceError();
     if (!deviceError.isEmpty())
-        return fail(m_in.offset(), tr("erro de leitura (%1).").arg(deviceError));
-    return fail(m_in.offset(), tr("o arquivo termina antes do fim do pacote, ao ler %1.").arg(what));
+        return fail(m_in.offset(), QStringLiteral("erro de leitura (%1).").arg(deviceError));
+    return fail(m_in.offset(), QStringLiteral("o arquivo termina antes do fim do pacote, ao ler %1.").arg(what));
 }
 
 QString BinaryPacketReader::text(const QByteArray& bytes) const
@@ -110,7 +103,7 @@ bool BinaryPacketReader::keepsParamText(const PacketParam& param) const
 
 bool BinaryPacketReader::readParam(PacketParam& param, const QString& owner)
 {
-    const QString where = tr("um parâmetro de %1").arg(owner);
+    const QString where = QStringLiteral("um parâmetro de %1").arg(owner);
     if (!m_in.ensure(1))
         return truncated(where);
     const int nameLength = uchar(*m_in.pos());
@@ -126,40 +119,43 @@ bool BinaryPacketReader::readParam(PacketParam& param, const QString& owner)
     qint64 length = 0;
     if (param.type & PacketType::Array) {
         if (!m_in.ensure(4))
-            return truncated(tr("o parâmetro \"%1\"").arg(paramName));
+            return truncated(QStringLiteral("o parâmetro \"%1\"").arg(paramName));
         const quint32 count = load<quint32>(m_in.pos());
         length = 4 + qint64(count) * param.size;
         if (length > m_in.remaining())
-            return fail(
-                dataOffset,
-                tr("o parâmetro \"%1\" anuncia %2 elementos, mais do que cabem no arquivo.").arg(paramName).arg(count));
+            return fail(dataOffset,
+                        QStringLiteral("o parâmetro \"%1\" anuncia %2 elementos, mais do que cabem no arquivo.")
+                            .arg(paramName)
+                            .arg(count));
     } else if (param.type & PacketType::Varying) {
         if (param.size != 1 && param.size != 2 && param.size != 4)
-            return fail(
-                dataOffset,
-                tr("o parâmetro \"%1\" tem um prefixo de tamanho inválido (%2 bytes).").arg(paramName).arg(param.size));
+            return fail(dataOffset,
+                        QStringLiteral("o parâmetro \"%1\" tem um prefixo de tamanho inválido (%2 bytes).")
+                            .arg(paramName)
+                            .arg(param.size));
         if (!m_in.ensure(param.size))
-            return truncated(tr("o parâmetro \"%1\"").arg(paramName));
+            return truncated(QStringLiteral("o parâmetro \"%1\"").arg(paramName));
         const qint64 bytes = param.size == 1 ? qint64(uchar(*m_in.pos()))
             : param.size == 2                ? qint64(load<quint16>(m_in.pos()))
                                              : qint64(load<quint32>(m_in.pos()));
         length = param.size + bytes;
         if (length > m_in.remaining())
-            return fail(
-                dataOffset,
-                tr("o parâmetro \"%1\" anuncia %2 bytes, mais do que restam no arquivo.").arg(paramName).arg(bytes));
+            return fail(dataOffset,
+                        QStringLiteral("o parâmetro \"%1\" anuncia %2 bytes, mais do que restam no arquivo.")
+                            .arg(paramName)
+                            .arg(bytes));
     } else {
         length = param.size;
     }
     if (!m_in.ensure(length))
-        return truncated(tr("o parâmetro \"%1\"").arg(paramName));
+        return truncated(QStringLiteral("o parâmetro \"%1\"").arg(paramName));
     param.data = QByteArray(m_in.pos(), length);
     m_in.advance(length);
     // Only the kinds of param that the XML form carries and reads back as the same value: integers of 1, 2, 4 or
     // 8 bytes (alone or in an array), booleans, texts and bytes. Any other would be saved as XML holding another value.
     if (!paramTypeKnown(param))
         return fail(dataOffset - 4,
-                    tr("o parâmetro \"%1\" tem um tipo que este programa não lê (tipo 0x%2, tamanho %3).")
+                    QStringLiteral("o parâmetro \"%1\" tem um tipo que este programa não lê (tipo 0x%2, tamanho %3).")
                         .arg(paramName)
                         .arg(param.type, 4, 16, QLatin1Char('0'))
                         .arg(param.size));
@@ -172,7 +168,7 @@ bool BinaryPacketReader::readFields(quint16 columnCount, QList<PacketField>& fie
     QList<QPair<int, int>> open;
     for (int c = 0; c < columnCount; ++c) {
         const qint64 start = m_in.offset();
-        const QString where = tr("a descrição do campo %1").arg(c + 1);
+        const QString where = QStringLiteral("a descrição do campo %1").arg(c + 1);
         if (!m_in.ensure(1))
             return truncated(where);
         const int nameLength = uchar(*m_in.pos());
@@ -180,7 +176,7 @@ bool BinaryPacketReader::readFields(quint16 columnCount, QList<PacketField>& fie
             return truncated(where);
         // Every field has a name: the XML form names a field by it, and a row's values by its field's name.
         if (nameLength == 0)
-            return fail(start, tr("o campo %1 não tem nome.").arg(c + 1));
+            return fail(start, QStringLiteral("o campo %1 não tem nome.").arg(c + 1));
         PacketField field;
         field.name = QByteArray(m_in.pos() + 1, nameLength);
         const char* p = m_in.pos() + 1 + nameLength;
@@ -192,20 +188,22 @@ bool BinaryPacketReader::readFields(quint16 columnCount, QList<PacketField>& fie
         const QString fieldName = text(field.name);
         if (qint64(paramCount) * 6 > m_in.remaining())
             return fail(start,
-                        tr("o campo \"%1\" anuncia %2 parâmetros, mais do que cabem no arquivo.")
+                        QStringLiteral("o campo \"%1\" anuncia %2 parâmetros, mais do que cabem no arquivo.")
                             .arg(fieldName)
                             .arg(paramCount));
         if (field.code() == PacketType::NestedTable || (field.type & PacketType::Embedded))
-            return fail(start, tr("o campo \"%1\" é uma tabela aninhada, que este programa não lê.").arg(fieldName));
+            return fail(
+                start,
+                QStringLiteral("o campo \"%1\" é uma tabela aninhada, que este programa não lê.").arg(fieldName));
         if (field.fieldType() == FieldType::Unknown)
             return fail(start,
-                        tr("o campo \"%1\" tem um tipo desconhecido (tipo 0x%2, tamanho %3).")
+                        QStringLiteral("o campo \"%1\" tem um tipo desconhecido (tipo 0x%2, tamanho %3).")
                             .arg(fieldName)
                             .arg(field.type, 4, 16, QLatin1Char('0'))
                             .arg(field.size));
         for (int i = 0; i < paramCount; ++i) {
             PacketParam param;
-            if (!readParam(param, tr("campo \"%1\"").arg(fieldName)))
+            if (!readParam(param, QStringLiteral("campo \"%1\"").arg(fieldName)))
                 return false;
             field.params.append(std::move(param));
         }
@@ -214,8 +212,9 @@ bool BinaryPacketReader::readFields(quint16 columnCount, QList<PacketField>& fie
         if (field.isVarying() && (field.code() == PacketType::AnsiString || field.code() == PacketType::WideString)
             && field.size != (field.width() > 255 ? 2 : 1))
             return fail(start,
-                        tr("o campo \"%1\" tem um prefixo de tamanho de %2 bytes, que não corresponde à sua largura "
-                           "(WIDTH=%3).")
+                        QStringLiteral(
+                            "o campo \"%1\" tem um prefixo de tamanho de %2 bytes, que não corresponde à sua largura "
+                            "(WIDTH=%3).")
                             .arg(fieldName)
                             .arg(field.size)
                             .arg(field.width()));
@@ -224,7 +223,7 @@ bool BinaryPacketReader::readFields(quint16 columnCount, QList<PacketField>& fie
         const int digits = field.width() > 0 ? std::min(field.width(), 64) : 32;
         if ((type == FieldType::Bcd || type == FieldType::FmtBcd) && field.size != 2 + (digits + 1) / 2)
             return fail(start,
-                        tr("o campo \"%1\" tem %2 bytes, que não correspondem à sua largura (WIDTH=%3).")
+                        QStringLiteral("o campo \"%1\" tem %2 bytes, que não correspondem à sua largura (WIDTH=%3).")
                             .arg(fieldName)
                             .arg(field.size)
                             .arg(field.width()));
@@ -237,17 +236,19 @@ bool BinaryPacketReader::readFields(quint16 columnCount, QList<PacketField>& fie
             // Only a composite (ADT) field groups the fields after it; any other type with that flag has no form in
             // XML, where a field holding subfields is an ADT.
             if (field.code() != PacketType::Adt)
-                return fail(start,
-                            tr("o campo \"%1\" tem a marca de campo composto sem ser do tipo composto (tipo 0x%2).")
-                                .arg(fieldName)
-                                .arg(field.type, 4, 16, QLatin1Char('0')));
+                return fail(
+                    start,
+                    QStringLiteral("o campo \"%1\" tem a marca de campo composto sem ser do tipo composto (tipo 0x%2).")
+                        .arg(fieldName)
+                        .arg(field.type, 4, 16, QLatin1Char('0')));
             if (field.size == 0 || c + field.size >= columnCount)
                 return fail(start,
-                            tr("o campo \"%1\" anuncia %2 subcampos, mas o pacote não tem tantos campos depois dele.")
+                            QStringLiteral(
+                                "o campo \"%1\" anuncia %2 subcampos, mas o pacote não tem tantos campos depois dele.")
                                 .arg(fieldName)
                                 .arg(field.size));
             if (open.size() >= maxNesting)
-                return fail(start, tr("campos compostos aninhados em excesso."));
+                return fail(start, QStringLiteral("campos compostos aninhados em excesso."));
             open.append({c, field.size});
         }
         fields.append(std::move(field));
@@ -298,20 +299,21 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
     }
     auto notUtf16 = [&](int c, quint32 r, qint64 offset) {
         return fail(offset,
-                    tr("o valor do campo \"%1\" no registro %2 não é um texto UTF-16 válido.")
+                    QStringLiteral("o valor do campo \"%1\" no registro %2 não é um texto UTF-16 válido.")
                         .arg(text(fields[c].name))
                         .arg(r + 1));
     };
     auto notCodeText = [&](int c, quint32 r, qint64 offset) {
-        return fail(offset,
-                    tr("o valor do campo \"%1\" no registro %2 não é um texto válido na página de código %3.")
-                        .arg(text(fields[c].name))
-                        .arg(r + 1)
-                        .arg(m_codePage));
+        return fail(
+            offset,
+            QStringLiteral("o valor do campo \"%1\" no registro %2 não é um texto válido na página de código %3.")
+                .arg(text(fields[c].name))
+                .arg(r + 1)
+                .arg(m_codePage));
     };
     auto notDecimal = [&](int c, quint32 r, qint64 offset) {
         return fail(offset,
-                    tr("o valor do campo \"%1\" no registro %2 não é um número decimal válido.")
+                    QStringLiteral("o valor do campo \"%1\" no registro %2 não é um número decimal válido.")
                         .arg(text(fields[c].name))
                         .arg(r + 1));
     };
@@ -325,7 +327,7 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
         m_in.setMark();
     for (quint32 r = 0; r < rowCount; ++r) {
         if (!m_in.ensure(1 + bitmapBytes))
-            return truncated(tr("o registro %1").arg(r + 1));
+            return truncated(QStringLiteral("o registro %1").arg(r + 1));
         rowStates[r] = quint8(*m_in.pos());
         uchar* row = keep ? store.appendRawRow() : bitmap.data();
         if (bitmapBytes > 0) // a packet may have no fields at all
@@ -338,7 +340,8 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
                 continue;
             if (k.kind == 1 || k.kind == 4) {
                 if (!m_in.ensure(k.size))
-                    return truncated(tr("o campo \"%1\" do registro %2").arg(text(fields[c].name)).arg(r + 1));
+                    return truncated(
+                        QStringLiteral("o campo \"%1\" do registro %2").arg(text(fields[c].name)).arg(r + 1));
                 if (k.decimal && PacketValue::bcdToText(QByteArrayView(m_in.pos(), k.size)).isEmpty())
                     return notDecimal(c, r, m_in.offset());
                 if (k.codeText && !CodePage::keepsBytes(m_codePage, QByteArrayView(m_in.pos(), k.size)))
@@ -347,7 +350,7 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
                     return notUtf16(c, r, m_in.offset());
                 if (k.time && (load<qint32>(m_in.pos()) < 0 || load<qint32>(m_in.pos()) >= PacketValue::msPerDay))
                     return fail(m_in.offset(),
-                                tr("o valor do campo \"%1\" no registro %2 não é uma hora do dia.")
+                                QStringLiteral("o valor do campo \"%1\" no registro %2 não é uma hora do dia.")
                                     .arg(text(fields[c].name))
                                     .arg(r + 1));
                 if (keep)
@@ -358,7 +361,7 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
                 if (k.kind == 4 && !(std::fabs(load<double>(m_in.pos())) <= 1e15)
                     && !PacketValue::dateTimeFromMs(load<double>(m_in.pos())).isValid())
                     return fail(m_in.offset(),
-                                tr("o valor do campo \"%1\" no registro %2 não é uma data e hora válida.")
+                                QStringLiteral("o valor do campo \"%1\" no registro %2 não é uma data e hora válida.")
                                     .arg(text(fields[c].name))
                                     .arg(r + 1));
                 m_in.advance(k.size);
@@ -369,7 +372,8 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
             if (k.kind == 3) {
                 prefix = k.size;
                 if (!m_in.ensure(prefix))
-                    return truncated(tr("o campo \"%1\" do registro %2").arg(text(fields[c].name)).arg(r + 1));
+                    return truncated(
+                        QStringLiteral("o campo \"%1\" do registro %2").arg(text(fields[c].name)).arg(r + 1));
                 const char* p = m_in.pos();
                 length = prefix == 1 ? qint64(uchar(*p))
                     : prefix == 2    ? qint64(load<quint16>(p))
@@ -377,13 +381,14 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
                 if (length > m_in.remaining() - prefix)
                     return fail(
                         m_in.offset(),
-                        tr("o valor do campo \"%1\" no registro %2 anuncia %3 bytes, mais do que restam no arquivo.")
+                        QStringLiteral(
+                            "o valor do campo \"%1\" no registro %2 anuncia %3 bytes, mais do que restam no arquivo.")
                             .arg(text(fields[c].name))
                             .arg(r + 1)
                             .arg(length));
             }
             if (!m_in.ensure(prefix + length))
-                return truncated(tr("o campo \"%1\" do registro %2").arg(text(fields[c].name)).arg(r + 1));
+                return truncated(QStringLiteral("o campo \"%1\" do registro %2").arg(text(fields[c].name)).arg(r + 1));
             if (k.decimal && PacketValue::bcdToText(QByteArrayView(m_in.pos() + prefix, length)).isEmpty())
                 return notDecimal(c, r, m_in.offset());
             if (k.wide && !isUtf16(QByteArrayView(m_in.pos() + prefix, length)))
@@ -392,7 +397,7 @@ bool BinaryPacketReader::readRows(DataPacket& packet, quint32 rowCount, std::vec
                 return notCodeText(c, r, m_in.offset());
             if (keep) {
                 if (!store.storeBytes(rowIndex, c, m_in.pos() + prefix, quint32(length)))
-                    return fail(m_in.offset(), tr("o pacote é grande demais para a memória do programa."));
+                    return fail(m_in.offset(), QStringLiteral("o pacote é grande demais para a memória do programa."));
                 row = store.rowData(rowIndex);
             }
             m_in.advance(prefix + length);
@@ -423,10 +428,10 @@ bool BinaryPacketReader::read(DataPacket& packet, RowSink& sink, qsizetype batch
 bool BinaryPacketReader::read(DataPacket& packet)
 {
     if (!m_in.ensure(headerBytes))
-        return truncated(tr("o cabeçalho"));
+        return truncated(QStringLiteral("o cabeçalho"));
     const char* h = m_in.pos();
     if (load<quint32>(h) != signature)
-        return fail(0, tr("assinatura desconhecida: não é um pacote de dados."));
+        return fail(0, QStringLiteral("assinatura desconhecida: não é um pacote de dados."));
     const auto version = load<quint16>(h + 4);
     const auto minor = load<quint16>(h + 6);
     const auto headerSize = load<quint32>(h + 8);
@@ -434,10 +439,10 @@ bool BinaryPacketReader::read(DataPacket& packet)
     const auto rowCount = load<quint32>(h + 14);
     const auto flags = load<quint32>(h + 18);
     if (headerSize < quint32(headerBytes) || headerSize > quint32(m_in.remaining()))
-        return fail(8, tr("tamanho de cabeçalho inválido (%1).").arg(headerSize));
+        return fail(8, QStringLiteral("tamanho de cabeçalho inválido (%1).").arg(headerSize));
     m_in.advance(headerBytes);
     if (!m_in.ensure(headerSize - headerBytes))
-        return truncated(tr("o cabeçalho"));
+        return truncated(QStringLiteral("o cabeçalho"));
     m_in.advance(headerSize - headerBytes);
     packet = DataPacket();
     packet.setHeader(version, minor, flags);
@@ -445,21 +450,23 @@ bool BinaryPacketReader::read(DataPacket& packet)
     // Field names are decoded with the default code page until the LCID, which follows them, is known.
     QList<PacketField> fields;
     if (qint64(columnCount) * 9 > m_in.remaining())
-        return fail(12, tr("o cabeçalho anuncia %1 campos, mais do que cabem no arquivo.").arg(columnCount));
+        return fail(12,
+                    QStringLiteral("o cabeçalho anuncia %1 campos, mais do que cabem no arquivo.").arg(columnCount));
     if (!readFields(columnCount, fields))
         return false;
 
     const qint64 paramsStart = m_in.offset();
     if (!m_in.ensure(2))
-        return truncated(tr("os parâmetros do pacote"));
+        return truncated(QStringLiteral("os parâmetros do pacote"));
     const auto paramCount = load<quint16>(m_in.pos());
     m_in.advance(2);
     if (qint64(paramCount) * 6 > m_in.remaining())
-        return fail(paramsStart, tr("o pacote anuncia %1 parâmetros, mais do que cabem no arquivo.").arg(paramCount));
+        return fail(paramsStart,
+                    QStringLiteral("o pacote anuncia %1 parâmetros, mais do que cabem no arquivo.").arg(paramCount));
     QList<PacketParam> params;
     for (int i = 0; i < paramCount; ++i) {
         PacketParam param;
-        if (!readParam(param, tr("o pacote")))
+        if (!readParam(param, QStringLiteral("o pacote")))
             return false;
         params.append(std::move(param));
     }
@@ -467,35 +474,39 @@ bool BinaryPacketReader::read(DataPacket& packet)
     m_codePage = packet.codePage();
     if (!CodePage::isSupported(m_codePage))
         return fail(paramsStart,
-                    tr("o texto do pacote está na página de código %1, que esta instalação do programa "
-                       "não sabe ler.")
+                    QStringLiteral("o texto do pacote está na página de código %1, que esta instalação do programa "
+                                   "não sabe ler.")
                         .arg(m_codePage));
     // Names and texts read before the code page was known: each must come back as the same bytes, as the values do.
     for (const PacketField& f : std::as_const(fields)) {
         if (!CodePage::keepsBytes(m_codePage, f.name))
-            return fail(paramsStart,
-                        tr("o nome de um campo não é um texto válido na página de código %1.").arg(m_codePage));
+            return fail(
+                paramsStart,
+                QStringLiteral("o nome de um campo não é um texto válido na página de código %1.").arg(m_codePage));
         for (const PacketParam& p : f.params) {
             if (!keepsParamText(p))
                 return fail(paramsStart,
-                            tr("um parâmetro do campo \"%1\" não é um texto válido na página de código %2.")
+                            QStringLiteral("um parâmetro do campo \"%1\" não é um texto válido na página de código %2.")
                                 .arg(text(f.name))
                                 .arg(m_codePage));
         }
     }
     for (const PacketParam& p : packet.params()) {
         if (!keepsParamText(p))
-            return fail(paramsStart,
-                        tr("um parâmetro do pacote não é um texto válido na página de código %1.").arg(m_codePage));
+            return fail(
+                paramsStart,
+                QStringLiteral("um parâmetro do pacote não é um texto válido na página de código %1.").arg(m_codePage));
     }
     packet.setFields(std::move(fields));
 
     RecordStore& store = packet.records();
     const qint64 minRow = 1 + store.bitmapBytes();
     if (qint64(rowCount) * minRow > m_in.remaining())
-        return fail(14, tr("o cabeçalho anuncia %1 registros, mais do que cabem no arquivo.").arg(rowCount));
+        return fail(14,
+                    QStringLiteral("o cabeçalho anuncia %1 registros, mais do que cabem no arquivo.").arg(rowCount));
     if (rowCount > quint32(INT_MAX))
-        return fail(14, tr("o cabeçalho anuncia %1 registros, mais do que o programa comporta.").arg(rowCount));
+        return fail(14,
+                    QStringLiteral("o cabeçalho anuncia %1 registros, mais do que o programa comporta.").arg(rowCount));
     if (m_sink) {
         if (!m_sink->begin(packet, int(rowCount))) {
             m_error = m_sink->errorString();
@@ -511,9 +522,9 @@ bool BinaryPacketReader::read(DataPacket& packet)
     // The packet ends with its last row, as every engine file does: more bytes mean a damaged or foreign file (or a
     // row count that is wrong), and would be lost without a word by a re-save.
     if (!m_in.atEnd())
-        return fail(m_in.offset(), tr("há bytes depois do último registro do pacote."));
+        return fail(m_in.offset(), QStringLiteral("há bytes depois do último registro do pacote."));
     if (!m_in.deviceError().isEmpty())
-        return fail(m_in.offset(), tr("erro de leitura (%1).").arg(m_in.deviceError()));
+        return fail(m_in.offset(), QStringLiteral("erro de leitura (%1).").arg(m_in.deviceError()));
     m_hadChangeLog = packet.param("CHANGE_LOG") != nullptr;
     m_storedRowCount = int(rowCount);
     QString error;

@@ -2,8 +2,6 @@
 
 #include "data/CodePage.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -18,11 +16,6 @@ template<typename T>
 void put(QByteArray& out, T value)
 {
     out.append(reinterpret_cast<const char*>(&value), sizeof(T));
-}
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("PacketWriter", text);
 }
 
 // Whether the param's bytes are what its size and type announce, so that the reader finds the next item where
@@ -57,12 +50,14 @@ BinaryPacketWriter::BinaryPacketWriter(OutputBuffer& out)
 bool BinaryPacketWriter::writeParam(QByteArray& out, const PacketParam& param)
 {
     if (param.name.size() > 255) {
-        m_error = tr("o nome do parâmetro \"%1\" passa de 255 bytes.").arg(QString::fromLatin1(param.name.left(40)));
+        m_error = QStringLiteral("o nome do parâmetro \"%1\" passa de 255 bytes.")
+                      .arg(QString::fromLatin1(param.name.left(40)));
         return false;
     }
     if (!encodesItself(param)) {
-        m_error = tr("o parâmetro \"%1\" não tem o tamanho que o seu tipo anuncia; o arquivo não foi gravado.")
-                      .arg(QString::fromLatin1(param.name.left(40)));
+        m_error
+            = QStringLiteral("o parâmetro \"%1\" não tem o tamanho que o seu tipo anuncia; o arquivo não foi gravado.")
+                  .arg(QString::fromLatin1(param.name.left(40)));
         return false;
     }
     out.append(char(param.name.size()));
@@ -78,7 +73,7 @@ bool BinaryPacketWriter::write(const DataPacket& packet)
     if (!writeHead(packet, packet.records().rowCount()) || !writeRows(packet))
         return false;
     if (!m_out.flush()) {
-        m_error = tr("falha ao gravar.");
+        m_error = QStringLiteral("falha ao gravar.");
         return false;
     }
     return true;
@@ -89,14 +84,15 @@ bool BinaryPacketWriter::writeHead(const DataPacket& packet, int rowCount)
     const QList<PacketField>& fields = packet.fields();
     const RecordStore& store = packet.records();
     if (fields.size() > 0xFFFF) {
-        m_error = tr("o pacote tem campos demais (%1).").arg(fields.size());
+        m_error = QStringLiteral("o pacote tem campos demais (%1).").arg(fields.size());
         return false;
     }
 
     QByteArray meta;
     for (const PacketField& f : fields) {
         if (f.name.size() > 255) {
-            m_error = tr("o nome do campo \"%1\" passa de 255 bytes.").arg(QString::fromLatin1(f.name.left(40)));
+            m_error = QStringLiteral("o nome do campo \"%1\" passa de 255 bytes.")
+                          .arg(QString::fromLatin1(f.name.left(40)));
             return false;
         }
         meta.append(char(f.name.size()));
@@ -190,10 +186,11 @@ bool BinaryPacketWriter::writeRows(const DataPacket& packet)
             }
             const qsizetype length = value.size();
             if ((k.size == 1 && length > 0xFF) || (k.size == 2 && length > 0xFFFF)) {
-                m_error = tr("o valor do campo \"%1\" no registro %2 é longo demais (%3 bytes) para o campo.")
-                              .arg(CodePage::decode(packet.codePage(), fields[c].name))
-                              .arg(r + 1)
-                              .arg(length);
+                m_error
+                    = QStringLiteral("o valor do campo \"%1\" no registro %2 é longo demais (%3 bytes) para o campo.")
+                          .arg(CodePage::decode(packet.codePage(), fields[c].name))
+                          .arg(r + 1)
+                          .arg(length);
                 return false;
             }
             if (k.size == 1)

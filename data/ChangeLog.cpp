@@ -1,7 +1,5 @@
 #include "data/ChangeLog.h"
 
-#include <QCoreApplication>
-
 #include <utility>
 #include <vector>
 
@@ -10,11 +8,6 @@ namespace {
 constexpr quint32 opInsert = 4;
 constexpr quint32 opModify = 8;
 constexpr quint32 opDelete = 2;
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("PacketReader", text);
-}
 
 // How the versions of a change log chain together; rows 1-based, index 0 unused.
 struct Chains
@@ -45,7 +38,7 @@ bool followChangeLog(const PacketParam* logParam, int rows, Chains& chains, QStr
         const qint64 op = logParam->arrayValue(i + 2);
         const bool known = op == opInsert || op == opModify || op == opDelete;
         if (known && (a < 1 || a > rows || b < 0 || b > rows || (op == opModify && b == 0))) {
-            error = tr("o registro de alterações (CHANGE_LOG) cita a linha %1 de um pacote de %2 linhas.")
+            error = QStringLiteral("o registro de alterações (CHANGE_LOG) cita a linha %1 de um pacote de %2 linhas.")
                         .arg(a < 1 || a > rows ? a : b)
                         .arg(rows);
             return false;
@@ -54,12 +47,13 @@ bool followChangeLog(const PacketParam* logParam, int rows, Chains& chains, QStr
             // Each version is replaced at most once and replaces at most one: otherwise two records would
             // claim one row, and a re-save could not say which.
             if (replacedBy[size_t(b)] != 0) {
-                error = tr("o registro de alterações (CHANGE_LOG) substitui a linha %1 duas vezes.").arg(b);
+                error = QStringLiteral("o registro de alterações (CHANGE_LOG) substitui a linha %1 duas vezes.").arg(b);
                 return false;
             }
             if (replaces[size_t(a)] != 0) {
-                error
-                    = tr("o registro de alterações (CHANGE_LOG) faz da linha %1 a nova versão de duas linhas.").arg(a);
+                error = QStringLiteral(
+                            "o registro de alterações (CHANGE_LOG) faz da linha %1 a nova versão de duas linhas.")
+                            .arg(a);
                 return false;
             }
             replacedBy[size_t(b)] = int(a);
@@ -87,7 +81,7 @@ bool followChangeLog(const PacketParam* logParam, int rows, Chains& chains, QStr
     }
     for (int r = 1; r <= rows; ++r) {
         if (latest[size_t(r)] == 0) {
-            error = tr("o registro de alterações (CHANGE_LOG) forma um ciclo na linha %1.").arg(r);
+            error = QStringLiteral("o registro de alterações (CHANGE_LOG) forma um ciclo na linha %1.").arg(r);
             return false;
         }
     }

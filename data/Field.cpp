@@ -10,18 +10,12 @@
 #include "platform/NumberFormat.h"
 #include "platform/NumberParse.h"
 
-#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <cmath>
 #include <cstring>
 
 namespace {
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("Field", text);
-}
 
 // Text held in a text field, read as a number: what does not convert throws the conversion's own message.
 qint64 textToInt(const QString& text)
@@ -178,7 +172,7 @@ qint64 Field::asInteger() const
     case FieldKind::Text:
         return textToInt(v.toString());
     default:
-        throw DataSetError(tr("O campo \"%1\" não pode ser lido como número inteiro.").arg(fieldName()));
+        throw DataSetError(QStringLiteral("O campo \"%1\" não pode ser lido como número inteiro.").arg(fieldName()));
     }
 }
 
@@ -203,7 +197,7 @@ double Field::asFloat() const
     case FieldKind::Text:
         return textToFloat(v.toString());
     default:
-        throw DataSetError(tr("O campo \"%1\" não pode ser lido como número.").arg(fieldName()));
+        throw DataSetError(QStringLiteral("O campo \"%1\" não pode ser lido como número.").arg(fieldName()));
     }
 }
 
@@ -228,14 +222,14 @@ QDateTime Field::asDateTime() const
         if (traits.sized) {
             const QDateTime parsed = parseDateTimeText(v.toString());
             if (!parsed.isValid())
-                throw DataSetError(tr("'%1' não é uma data e hora válida.").arg(v.toString()));
+                throw DataSetError(QStringLiteral("'%1' não é uma data e hora válida.").arg(v.toString()));
             return parsed;
         }
         break;
     default:
         break;
     }
-    throw DataSetError(tr("O campo \"%1\" não pode ser lido como data e hora.").arg(fieldName()));
+    throw DataSetError(QStringLiteral("O campo \"%1\" não pode ser lido como data e hora.").arg(fieldName()));
 }
 
 namespace {
@@ -243,9 +237,8 @@ namespace {
 void checkEditing(ClientDataSet::State state, const QString& name)
 {
     if (state != ClientDataSet::State::Edit && state != ClientDataSet::State::Insert)
-        throw DataSetError(QCoreApplication::translate("Field",
-                                                       "Não é possível alterar o campo \"%1\": o conjunto de dados não "
-                                                       "está em edição nem em inclusão.")
+        throw DataSetError(QStringLiteral("Não é possível alterar o campo \"%1\": o conjunto de dados não "
+                                          "está em edição nem em inclusão.")
                                .arg(name));
 }
 
@@ -278,7 +271,8 @@ void Field::setAsString(const QString& text)
         QByteArray bytes;
         if (!CodePage::encode(d.packet.codePage(), cut, bytes))
             throw DataSetError(
-                tr("O texto para o campo \"%1\" tem caracteres que o arquivo não pode guardar.").arg(fieldName()));
+                QStringLiteral("O texto para o campo \"%1\" tem caracteres que o arquivo não pode guardar.")
+                    .arg(fieldName()));
         // A string is also cut to what its length prefix can count, as other writers of the format cut it.
         const PacketField& f = d.packet.fields()[column];
         if (f.isVarying() && f.size < 4)
@@ -300,11 +294,11 @@ void Field::setAsString(const QString& text)
         else if (text.compare(u"False", Qt::CaseInsensitive) == 0 || text.compare(u"F", Qt::CaseInsensitive) == 0)
             setAsInteger(0);
         else
-            throw DataSetError(tr("'%1' não é um valor lógico válido (True ou False).").arg(text));
+            throw DataSetError(QStringLiteral("'%1' não é um valor lógico válido (True ou False).").arg(text));
     } else {
         const QDateTime parsed = parseDateTimeText(text);
         if (!parsed.isValid())
-            throw DataSetError(tr("'%1' não é uma data e hora válida.").arg(text));
+            throw DataSetError(QStringLiteral("'%1' não é uma data e hora válida.").arg(text));
         setAsDateTime(parsed);
     }
 }
@@ -325,8 +319,9 @@ void Field::setAsInteger(qint64 value)
             || (isSigned ? (value >= -(qint64(1) << (bits - 1)) && value < (qint64(1) << (bits - 1)))
                          : (value >= 0 && value < (qint64(1) << bits)));
         if (!fits)
-            throw DataSetError(
-                tr("%1 não é um valor válido para o campo \"%2\" (fora do intervalo).").arg(value).arg(fieldName()));
+            throw DataSetError(QStringLiteral("%1 não é um valor válido para o campo \"%2\" (fora do intervalo).")
+                                   .arg(value)
+                                   .arg(fieldName()));
         uchar bytes[8] = {};
         std::memcpy(bytes, &value, size_t(f.size));
         store.setFixed(row, column, bytes);
@@ -346,7 +341,7 @@ void Field::setAsInteger(qint64 value)
         setAsString(QString::number(value));
         return;
     }
-    throw DataSetError(tr("O campo \"%1\" não aceita um número inteiro.").arg(fieldName()));
+    throw DataSetError(QStringLiteral("O campo \"%1\" não aceita um número inteiro.").arg(fieldName()));
 }
 
 void Field::setAsFloat(double value)
@@ -369,7 +364,7 @@ void Field::setAsFloat(double value)
         const QByteArray text = QByteArray::number(value, 'f', decimals ? int(decimals->intValue()) : 4);
         QByteArray bcd;
         if (!PacketValue::bcdFromText(text, f.size, bcd))
-            throw DataSetError(tr("%1 não cabe no campo \"%2\".").arg(floatToStr(value), fieldName()));
+            throw DataSetError(QStringLiteral("%1 não cabe no campo \"%2\".").arg(floatToStr(value), fieldName()));
         if (store.column(column).arena)
             store.setBytes(row, column, bcd);
         else
@@ -387,14 +382,14 @@ void Field::setAsFloat(double value)
         return;
     case FieldKind::Integer:
         if (!std::isfinite(value) || std::fabs(value) > 9.2e18)
-            throw DataSetError(tr("%1 não é um valor válido para o campo \"%2\" (fora do intervalo).")
+            throw DataSetError(QStringLiteral("%1 não é um valor válido para o campo \"%2\" (fora do intervalo).")
                                    .arg(floatToStr(value), fieldName()));
         setAsInteger(roundHalfEven(value));
         return;
     default:
         break;
     }
-    throw DataSetError(tr("O campo \"%1\" não aceita um número.").arg(fieldName()));
+    throw DataSetError(QStringLiteral("O campo \"%1\" não aceita um número.").arg(fieldName()));
 }
 
 void Field::setAsDateTime(const QDateTime& value)
@@ -433,7 +428,7 @@ void Field::setAsDateTime(const QDateTime& value)
             utc.time() == QTime(0, 0) ? QStringLiteral("dd/mm/yyyy") : QStringLiteral("dd/mm/yyyy hh:nn:ss"), utc));
         return;
     default:
-        throw DataSetError(tr("O campo \"%1\" não aceita data e hora.").arg(fieldName()));
+        throw DataSetError(QStringLiteral("O campo \"%1\" não aceita data e hora.").arg(fieldName()));
     }
 }
 

@@ -6,20 +6,10 @@
 #include "platform/NativePath.h"
 #include "platform/SystemError.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cstring>
-
-namespace {
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("PacketReader", text);
-}
-
-} // namespace
 
 bool PacketReader::readFrom(InputBuffer& input, DataPacket& packet, const QString& name, RowSink* sink,
                             qsizetype batchBytes)
@@ -40,7 +30,7 @@ bool PacketReader::readFrom(InputBuffer& input, DataPacket& packet, const QStrin
         return ok;
     }
     if (!input.ensure(1)) {
-        m_errorString = tr("Arquivo \"%1\": o arquivo está vazio.").arg(nativePath(name));
+        m_errorString = QStringLiteral("Arquivo \"%1\": o arquivo está vazio.").arg(nativePath(name));
         return false;
     }
     m_format = PacketFormat::Xml;
@@ -63,27 +53,29 @@ bool PacketReader::openFile(const QString& fileName, QFile& file)
         // A name whose bytes are no valid text reaches us with replacement characters, and names no file: saying
         // that it does not exist would send the user looking for a file that is there.
         if (fileName.contains(QChar::ReplacementCharacter))
-            m_errorString = tr("Arquivo \"%1\": o nome do arquivo tem bytes que não formam um texto válido "
-                               "(UTF-8), e o programa não consegue abri-lo por esse nome. Renomeie o arquivo.")
-                                .arg(shown);
+            m_errorString
+                = QStringLiteral("Arquivo \"%1\": o nome do arquivo tem bytes que não formam um texto válido "
+                                 "(UTF-8), e o programa não consegue abri-lo por esse nome. Renomeie o arquivo.")
+                      .arg(shown);
         else
-            m_errorString = tr("Arquivo \"%1\": o arquivo não existe.").arg(shown);
+            m_errorString = QStringLiteral("Arquivo \"%1\": o arquivo não existe.").arg(shown);
         return false;
     }
     if (info.isDir()) {
-        m_errorString = tr("Arquivo \"%1\": é uma pasta, não um arquivo.").arg(shown);
+        m_errorString = QStringLiteral("Arquivo \"%1\": é uma pasta, não um arquivo.").arg(shown);
         return false;
     }
     // A pipe, a device or a socket is refused before it is opened: opening a pipe nobody writes to waits forever,
     // and a device may never end.
     if (!info.isFile()) {
         m_errorString
-            = tr("Arquivo \"%1\": não é um arquivo comum (é um dispositivo, um canal ou um soquete).").arg(shown);
+            = QStringLiteral("Arquivo \"%1\": não é um arquivo comum (é um dispositivo, um canal ou um soquete).")
+                  .arg(shown);
         return false;
     }
     file.setFileName(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_errorString = tr("Arquivo \"%1\": não foi possível abrir o arquivo para leitura (%2).")
+        m_errorString = QStringLiteral("Arquivo \"%1\": não foi possível abrir o arquivo para leitura (%2).")
                             .arg(shown, systemErrorText(file));
         return false;
     }

@@ -2,7 +2,6 @@
 
 #include "platform/SystemError.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -47,11 +46,6 @@ QString targetTag(const QString& fileName)
 bool isHex(QStringView text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() || (c >= u'a' && c <= u'f'); });
-}
-
-QString texto(const char* text)
-{
-    return QCoreApplication::translate("SaveFile", text);
 }
 
 #ifdef Q_OS_WIN
@@ -215,7 +209,7 @@ SaveFile::~SaveFile()
 
 bool SaveFile::fail(const QString& step, int errorNumber)
 {
-    return fail(texto("%1 (%2)").arg(step, systemErrorText(errorNumber)));
+    return fail(QStringLiteral("%1 (%2)").arg(step, systemErrorText(errorNumber)));
 }
 
 bool SaveFile::fail(const QString& reason)
@@ -227,7 +221,7 @@ bool SaveFile::fail(const QString& reason)
 
 bool SaveFile::create()
 {
-    const QString refused = texto("não foi possível gravar o arquivo");
+    const QString refused = QStringLiteral("não foi possível gravar o arquivo");
     const QFileInfo target(m_fileName);
     if (target.isSymLink())
         return fail(refused, ELOOP);
@@ -236,7 +230,7 @@ bool SaveFile::create()
 #ifdef Q_OS_WIN
     const bool exists = target.exists();
     if (exists && !target.isFile())
-        return fail(texto("não é um arquivo comum (é um dispositivo, um canal ou um soquete)"));
+        return fail(QStringLiteral("não é um arquivo comum (é um dispositivo, um canal ou um soquete)"));
 #else
     struct stat existing;
     const bool exists = ::stat(QFile::encodeName(m_fileName).constData(), &existing) == 0;
@@ -244,7 +238,7 @@ bool SaveFile::create()
         return fail(refused, errno);
     // Replacing a device, a pipe or a socket by a regular file would break whatever uses it.
     if (exists && !S_ISREG(existing.st_mode))
-        return fail(texto("não é um arquivo comum (é um dispositivo, um canal ou um soquete)"));
+        return fail(QStringLiteral("não é um arquivo comum (é um dispositivo, um canal ou um soquete)"));
 #endif
     if (exists && !target.isWritable())
         return fail(refused, EACCES);
@@ -267,7 +261,7 @@ bool SaveFile::create()
     if (m_fd < 0) {
         const int error = errno;
         m_tempName.clear();
-        return fail(texto("não foi possível criar o arquivo"), error);
+        return fail(QStringLiteral("não foi possível criar o arquivo"), error);
     }
 #ifndef Q_OS_WIN
     if (exists) {
@@ -279,7 +273,7 @@ bool SaveFile::create()
             return fail(refused, errno);
         if ((created.st_uid != existing.st_uid || created.st_gid != existing.st_gid)
             && ::fchown(m_fd, existing.st_uid, existing.st_gid) != 0)
-            return fail(texto("não foi possível manter o dono e o grupo do arquivo"), errno);
+            return fail(QStringLiteral("não foi possível manter o dono e o grupo do arquivo"), errno);
         (void)::fchmod(m_fd, existing.st_mode & 07777);
     }
 #endif
@@ -328,20 +322,20 @@ bool SaveFile::commit()
     if (m_writeFailed) {
         const QString reason = errorString();
         cancel();
-        setErrorString(texto("falha ao gravar (%1)").arg(reason));
+        setErrorString(QStringLiteral("falha ao gravar (%1)").arg(reason));
         return false;
     }
     // The data must be on the disk before the name points to it: a late write error (a full disk
     // on a network or delayed-allocation file system) is reported here or by close.
     // A file system that cannot sync at all (EINVAL, ENOTSUP) has taken the writes as they came.
     if (syncFile(m_fd) != 0 && errno != EINVAL && errno != ENOTSUP && errno != ENOSYS)
-        return fail(texto("falha ao gravar no disco"), errno);
+        return fail(QStringLiteral("falha ao gravar no disco"), errno);
     const int fd = m_fd;
     m_fd = -1;
     if (closeFile(fd) != 0)
-        return fail(texto("falha ao fechar o arquivo"), errno);
+        return fail(QStringLiteral("falha ao fechar o arquivo"), errno);
     if (renameOver(m_tempName, m_fileName) != 0)
-        return fail(texto("não foi possível substituir o arquivo"), errno);
+        return fail(QStringLiteral("não foi possível substituir o arquivo"), errno);
     m_tempName.clear();
     QIODevice::close();
     syncFolder(QFileInfo(m_fileName).absolutePath());

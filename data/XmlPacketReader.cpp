@@ -7,8 +7,6 @@
 #include "data/XmlText.h"
 #include "data/XmlTokenizer.h"
 
-#include <QCoreApplication>
-
 #include <array>
 #include <charconv>
 #include <climits>
@@ -24,11 +22,6 @@ constexpr int maxDepth = 64;
 // far above any real packet, far below what a few bytes of "<ROW/>" could otherwise claim.
 constexpr qint64 memoryPerInputByte = 64;
 constexpr qint64 memoryAllowance = 64 << 20;
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("PacketReader", text);
-}
 
 bool parseDouble(QByteArrayView text, double& value)
 {
@@ -153,20 +146,21 @@ bool XmlPacketReader::readParamElement(const XmlTokenizer::Tag& tag, QList<Packe
         else if (a.name == "Roundtrip")
             roundtrip = text.compare("True", Qt::CaseInsensitive) == 0;
         else
-            return fail(tr("atributo \"%1\" desconhecido em <PARAM>.").arg(shown(a.name)), tag.line);
+            return fail(QStringLiteral("atributo \"%1\" desconhecido em <PARAM>.").arg(shown(a.name)), tag.line);
     }
     // An empty name is kept: the binary form allows one, and the writer puts it here as Name="".
     if (!hasName || !hasValue)
-        return fail(tr("<PARAM> sem Name ou sem Value."), tag.line);
+        return fail(QStringLiteral("<PARAM> sem Name ou sem Value."), tag.line);
     const QByteArray& packetName = name;
     PacketParam param;
     qint64 number = 0;
     if (type.isEmpty()) {
         const auto decoded = QByteArray::fromBase64Encoding(value, QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
-            return fail(tr("o valor do parâmetro \"%1\" não é base64 válido.").arg(shown(name)), tag.line);
+            return fail(QStringLiteral("o valor do parâmetro \"%1\" não é base64 válido.").arg(shown(name)), tag.line);
         if (decoded.decoded.size() > 0xFFFF)
-            return fail(tr("o valor do parâmetro \"%1\" passa de 65535 bytes.").arg(shown(name.left(40))), tag.line);
+            return fail(QStringLiteral("o valor do parâmetro \"%1\" passa de 65535 bytes.").arg(shown(name.left(40))),
+                        tag.line);
         param = PacketParam {packetName, 2, quint16(PacketType::Bytes | PacketType::Varying), {}, true};
         const auto length = quint16(decoded.decoded.size());
         param.data.append(reinterpret_cast<const char*>(&length), 2);
@@ -176,7 +170,8 @@ bool XmlPacketReader::readParamElement(const XmlTokenizer::Tag& tag, QList<Packe
     } else if (type == "i1" || type == "i2" || type == "i4" || type == "i8" || type == "ui1" || type == "ui2"
                || type == "ui4" || type == "ui8") {
         if (!parseInt(value, number))
-            return fail(tr("o valor do parâmetro \"%1\" não é um número inteiro.").arg(shown(name)), tag.line);
+            return fail(QStringLiteral("o valor do parâmetro \"%1\" não é um número inteiro.").arg(shown(name)),
+                        tag.line);
         const bool isSigned = type.startsWith('i');
         const quint16 size = quint16(type.endsWith('1') ? 1 : type.endsWith('2') ? 2 : type.endsWith('8') ? 8 : 4);
         param = PacketParam {packetName, size, isSigned ? PacketType::Int : PacketType::UInt, QByteArray(size, '\0'),
@@ -198,7 +193,7 @@ bool XmlPacketReader::expectEnd(const char* name)
     if (!m_xml.nextTag(end))
         return false;
     if (end.kind != XmlTokenizer::Tag::End || end.name != QByteArrayView(name))
-        return fail(tr("esperava </%1>.").arg(QLatin1String(name)), end.line);
+        return fail(QStringLiteral("esperava </%1>.").arg(QLatin1String(name)), end.line);
     --m_depth;
     return true;
 }
@@ -206,7 +201,7 @@ bool XmlPacketReader::expectEnd(const char* name)
 bool XmlPacketReader::readField(XmlTokenizer::Tag& tag, int parent, int depth)
 {
     if (depth > maxDepth)
-        return fail(tr("elementos aninhados em excesso."), tag.line);
+        return fail(QStringLiteral("elementos aninhados em excesso."), tag.line);
     PendingField pending;
     QByteArray fieldName;
     QByteArray fieldType;
@@ -234,7 +229,7 @@ bool XmlPacketReader::readField(XmlTokenizer::Tag& tag, int parent, int depth)
             qint64 number = 0;
             if (a.name == "WIDTH" || a.name == "DECIMALS") {
                 if (!parseInt(text, number) || number < 0 || number > 0xFFFF)
-                    return fail(tr("%1 inválido: \"%2\".").arg(shown(a.name), shown(text)), tag.line);
+                    return fail(QStringLiteral("%1 inválido: \"%2\".").arg(shown(a.name), shown(text)), tag.line);
                 pending.field.params.append(PacketParam::fromUInt16(name, quint16(number)));
             } else if (a.name == "SUBTYPE") {
                 pending.field.params.append(PacketParam::fromString(name, value));
@@ -248,7 +243,7 @@ bool XmlPacketReader::readField(XmlTokenizer::Tag& tag, int parent, int depth)
         }
     }
     if (pending.attrName.isEmpty())
-        return fail(tr("<FIELD> sem attrname."), tag.line);
+        return fail(QStringLiteral("<FIELD> sem attrname."), tag.line);
     const QByteArray& documentName = fieldName.isEmpty() ? pending.attrName : fieldName;
     pending.field.name = documentName; // converted to the code page once the LCID is known
     pending.field.parent = parent;
@@ -291,16 +286,19 @@ bool XmlPacketReader::readField(XmlTokenizer::Tag& tag, int parent, int depth)
     } else if (fieldType == "ADT") {
         f.type = quint16(PacketType::Adt | PacketType::Pseudo);
     } else if (fieldType == "nested") {
-        return fail(tr("o campo \"%1\" é uma tabela aninhada, que este programa não lê.").arg(shownName), tag.line);
+        return fail(QStringLiteral("o campo \"%1\" é uma tabela aninhada, que este programa não lê.").arg(shownName),
+                    tag.line);
     } else {
-        return fail(tr("o campo \"%1\" tem um tipo desconhecido (\"%2\").").arg(shownName, shown(fieldType)), tag.line);
+        return fail(
+            QStringLiteral("o campo \"%1\" tem um tipo desconhecido (\"%2\").").arg(shownName, shown(fieldType)),
+            tag.line);
     }
 
     const int column = int(m_fields.size());
     m_fields.append(pending);
     if (tag.kind == XmlTokenizer::Tag::Empty) {
         if (m_fields[column].field.isPseudo())
-            return fail(tr("o campo composto \"%1\" não tem subcampos.").arg(shownName), tag.line);
+            return fail(QStringLiteral("o campo composto \"%1\" não tem subcampos.").arg(shownName), tag.line);
         return true;
     }
     ++m_depth;
@@ -311,12 +309,12 @@ bool XmlPacketReader::readField(XmlTokenizer::Tag& tag, int parent, int depth)
             return false;
         if (child.kind == XmlTokenizer::Tag::End) {
             if (child.name != "FIELD")
-                return fail(tr("esperava </FIELD>."), child.line);
+                return fail(QStringLiteral("esperava </FIELD>."), child.line);
             --m_depth;
             break;
         }
         if (child.kind == XmlTokenizer::Tag::Eof)
-            return fail(tr("o XML termina dentro de <FIELD>."), child.line);
+            return fail(QStringLiteral("o XML termina dentro de <FIELD>."), child.line);
         if (child.name == "PARAM" && child.kind == XmlTokenizer::Tag::Empty) {
             if (!readParamElement(child, m_fields[column].field.params))
                 return false;
@@ -334,18 +332,19 @@ bool XmlPacketReader::readField(XmlTokenizer::Tag& tag, int parent, int depth)
                 }
                 if (grandChild.kind == XmlTokenizer::Tag::Eof || grandChild.name != "FIELD"
                     || grandChild.kind == XmlTokenizer::Tag::End)
-                    return fail(tr("esperava <FIELD> ou </FIELDS>."), grandChild.line);
+                    return fail(QStringLiteral("esperava <FIELD> ou </FIELDS>."), grandChild.line);
                 ++m_fields[column].childCount;
                 if (!readField(grandChild, column, depth + 1))
                     return false;
             }
         } else {
-            return fail(tr("elemento <%1> inesperado dentro de <FIELD>.").arg(shown(child.name)), child.line);
+            return fail(QStringLiteral("elemento <%1> inesperado dentro de <FIELD>.").arg(shown(child.name)),
+                        child.line);
         }
     }
     if (m_fields[column].field.isPseudo()) {
         if (m_fields[column].childCount == 0 || m_fields[column].childCount > 0xFFFF)
-            return fail(tr("o campo composto \"%1\" não tem subcampos.").arg(shownName), tag.line);
+            return fail(QStringLiteral("o campo composto \"%1\" não tem subcampos.").arg(shownName), tag.line);
         m_fields[column].field.size = quint16(m_fields[column].childCount);
     }
     return true;
@@ -365,7 +364,8 @@ bool XmlPacketReader::readParamsAttributes(const XmlTokenizer::Tag& tag)
                 if (part.isEmpty())
                     continue;
                 if (!parseInt(part, number) || number < 0 || number > 0xFFFFFFFFLL)
-                    return fail(tr("valor inválido em %1: \"%2\".").arg(shown(name), shown(part)), tag.line);
+                    return fail(QStringLiteral("valor inválido em %1: \"%2\".").arg(shown(name), shown(part)),
+                                tag.line);
                 values.append(number);
             }
             m_params.append(PacketParam::fromArray(name, name == "CHANGE_LOG" ? 4 : 2, values));
@@ -380,10 +380,11 @@ bool XmlPacketReader::readParamsAttributes(const XmlTokenizer::Tag& tag)
             m_codePage = DataPacket::codePageOf(&m_params.last());
             m_xml.setCodePage(m_codePage);
             if (!CodePage::isSupported(m_codePage))
-                return fail(tr("o texto do pacote está na página de código %1, que esta instalação do programa "
-                               "não sabe ler.")
-                                .arg(m_codePage),
-                            tag.line);
+                return fail(
+                    QStringLiteral("o texto do pacote está na página de código %1, que esta instalação do programa "
+                                   "não sabe ler.")
+                        .arg(m_codePage),
+                    tag.line);
         }
     }
     return true;
@@ -395,7 +396,7 @@ bool XmlPacketReader::readMetadata()
     if (!m_xml.nextTag(tag))
         return false;
     if (tag.kind != XmlTokenizer::Tag::Start || tag.name != "FIELDS")
-        return fail(tr("esperava <FIELDS> dentro de <METADATA>."), tag.line);
+        return fail(QStringLiteral("esperava <FIELDS> dentro de <METADATA>."), tag.line);
     ++m_depth;
     for (;;) {
         if (!m_xml.nextTag(tag))
@@ -405,7 +406,7 @@ bool XmlPacketReader::readMetadata()
             break;
         }
         if (tag.kind == XmlTokenizer::Tag::Eof || tag.kind == XmlTokenizer::Tag::End || tag.name != "FIELD")
-            return fail(tr("esperava <FIELD> ou </FIELDS>."), tag.line);
+            return fail(QStringLiteral("esperava <FIELD> ou </FIELDS>."), tag.line);
         if (!readField(tag, -1, m_depth + 1))
             return false;
     }
@@ -416,7 +417,7 @@ bool XmlPacketReader::readMetadata()
         return true;
     }
     if ((tag.kind != XmlTokenizer::Tag::Start && tag.kind != XmlTokenizer::Tag::Empty) || tag.name != "PARAMS")
-        return fail(tr("esperava <PARAMS> dentro de <METADATA>."), tag.line);
+        return fail(QStringLiteral("esperava <PARAMS> dentro de <METADATA>."), tag.line);
     if (!readParamsAttributes(tag))
         return false;
     QList<PacketParam> optional;
@@ -428,7 +429,7 @@ bool XmlPacketReader::readMetadata()
             if (child.kind == XmlTokenizer::Tag::End && child.name == "PARAMS")
                 break;
             if (child.kind != XmlTokenizer::Tag::Empty || child.name != "PARAM")
-                return fail(tr("esperava <PARAM/> ou </PARAMS>."), child.line);
+                return fail(QStringLiteral("esperava <PARAM/> ou </PARAMS>."), child.line);
             if (!readParamElement(child, optional))
                 return false;
         }
@@ -442,7 +443,7 @@ bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, QByteA
     RecordStore& store = packet.records();
     const PacketField& f = packet.fields()[column];
     auto bad = [&](const QString& what) {
-        return fail(tr("valor inválido \"%1\" no campo \"%2\" (%3).")
+        return fail(QStringLiteral("valor inválido \"%1\" no campo \"%2\" (%3).")
                         .arg(shown(text), CodePage::decode(m_codePage, f.name), what),
                     line);
     };
@@ -451,7 +452,7 @@ bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, QByteA
     auto storeVarying = [&](QByteArrayView bytes) {
         if (f.isVarying() ? (f.size == 1 && bytes.size() > 0xFF) || (f.size == 2 && bytes.size() > 0xFFFF)
                           : bytes.size() > f.size)
-            return fail(tr("o valor do campo \"%1\" tem %2 bytes, mais do que o campo comporta.")
+            return fail(QStringLiteral("o valor do campo \"%1\" tem %2 bytes, mais do que o campo comporta.")
                             .arg(CodePage::decode(m_codePage, f.name))
                             .arg(bytes.size()),
                         line);
@@ -467,12 +468,12 @@ bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, QByteA
             qint64 v = 0;
             const qint64 limit = f.size == 8 ? 0 : (qint64(1) << (f.size * 8 - 1));
             if (!parseInt(text, v) || (f.size < 8 && (v < -limit || v >= limit)))
-                return bad(tr("inteiro"));
+                return bad(QStringLiteral("inteiro"));
             putLe(fixed, v, f.size);
         } else {
             quint64 v = 0;
             if (!parseUInt(text, v) || (f.size < 8 && v >> (f.size * 8)))
-                return bad(tr("inteiro sem sinal"));
+                return bad(QStringLiteral("inteiro sem sinal"));
             putLe(fixed, v, f.size);
         }
         store.setFixed(row, column, fixed);
@@ -485,7 +486,7 @@ bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, QByteA
         else if (text.compare("FALSE", Qt::CaseInsensitive) == 0)
             v = 0;
         else
-            return bad(tr("TRUE ou FALSE"));
+            return bad(QStringLiteral("TRUE ou FALSE"));
         putLe(fixed, v, f.size);
         store.setFixed(row, column, fixed);
         return true;
@@ -493,7 +494,7 @@ bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, QByteA
     case FieldKind::Float: {
         double v = 0;
         if (!parseDouble(text, v))
-            return bad(tr("número"));
+            return bad(QStringLiteral("número"));
         if (f.size == 4) {
             const auto single = float(v);
             std::memcpy(fixed, &single, 4);
@@ -506,7 +507,7 @@ bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, QByteA
     case FieldKind::Decimal: {
         QByteArray bcd;
         if (!PacketValue::bcdFromText(text, f.size, bcd))
-            return bad(tr("número decimal"));
+            return bad(QStringLiteral("número decimal"));
         if (store.column(column).arena)
             store.setBytes(row, column, bcd);
         else
@@ -517,7 +518,7 @@ bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, QByteA
         QDate date;
         qint64 ms = 0;
         if (!parseDateTime(text, date, ms) || !fitsDayNumber(date))
-            return bad(tr("data AAAAMMDD"));
+            return bad(QStringLiteral("data AAAAMMDD"));
         putLe(fixed, PacketValue::dayNumberFromDate(date), 4);
         store.setFixed(row, column, fixed);
         return true;
@@ -525,7 +526,7 @@ bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, QByteA
     case FieldKind::Time: {
         const qint64 ms = text.size() >= 8 ? parseTime(text, 0) : -1;
         if (ms < 0)
-            return bad(tr("hora HH:MM:SSmmm"));
+            return bad(QStringLiteral("hora HH:MM:SSmmm"));
         putLe(fixed, qint32(ms), 4);
         store.setFixed(row, column, fixed);
         return true;
@@ -534,7 +535,7 @@ bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, QByteA
         QDate date;
         qint64 ms = 0;
         if (!parseDateTime(text, date, ms) || !fitsDayNumber(date))
-            return bad(tr("data e hora"));
+            return bad(QStringLiteral("data e hora"));
         const double value = double(qint64(PacketValue::dayNumberFromDate(date)) * PacketValue::msPerDay + ms);
         std::memcpy(fixed, &value, 8);
         store.setFixed(row, column, fixed);
@@ -546,7 +547,7 @@ bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, QByteA
         // The time stamp keeps its year in 16 bits.
         if (!parseDateTime(text, date, ms) || date.year() < std::numeric_limits<qint16>::min()
             || date.year() > std::numeric_limits<qint16>::max())
-            return bad(tr("data e hora"));
+            return bad(QStringLiteral("data e hora"));
         uchar stamp[20] = {};
         PacketValue::sqlTimeStampFromDateTime(QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC),
                                               stamp);
@@ -571,14 +572,14 @@ bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, QByteA
         const auto decoded
             = QByteArray::fromBase64Encoding(text.toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
-            return bad(tr("base64"));
+            return bad(QStringLiteral("base64"));
         return storeVarying(decoded.decoded);
     }
     case FieldKind::Record:
     case FieldKind::None:
         break;
     }
-    return bad(tr("campo sem valor próprio"));
+    return bad(QStringLiteral("campo sem valor próprio"));
 }
 
 bool XmlPacketReader::readRows(DataPacket& packet, std::vector<quint8>& rowStates)
@@ -598,15 +599,15 @@ bool XmlPacketReader::readRows(DataPacket& packet, std::vector<quint8>& rowState
             return true;
         }
         if (tag.kind == XmlTokenizer::Tag::Eof)
-            return fail(tr("o XML termina antes de </ROWDATA>."), tag.line);
+            return fail(QStringLiteral("o XML termina antes de </ROWDATA>."), tag.line);
         if (tag.kind != XmlTokenizer::Tag::Empty || tag.name != "ROW")
             return fail(tag.kind == XmlTokenizer::Tag::Start && tag.name == "ROW"
-                            ? tr("registro com conteúdo (tabelas aninhadas não são lidas).")
-                            : tr("esperava <ROW/> ou </ROWDATA>."),
+                            ? QStringLiteral("registro com conteúdo (tabelas aninhadas não são lidas).")
+                            : QStringLiteral("esperava <ROW/> ou </ROWDATA>."),
                         tag.line);
         const qint64 budget = memoryPerInputByte * m_xml.input().offset() + memoryAllowance;
         if (qint64(store.rowCount() + 1) * (store.rowBytes() + 1) > budget)
-            return fail(tr("registros demais para o tamanho do arquivo."), tag.line);
+            return fail(QStringLiteral("registros demais para o tamanho do arquivo."), tag.line);
         const int row = store.appendRow();
         quint8 state = 0;
         int expected = 0;
@@ -614,7 +615,7 @@ bool XmlPacketReader::readRows(DataPacket& packet, std::vector<quint8>& rowState
             if (a.name == "RowState" && !rowStateIsField) {
                 qint64 v = 0;
                 if (!m_xml.decodeValue(a.rawValue, text) || !parseInt(text, v) || v < 0 || v > 255)
-                    return fail(tr("RowState inválido."), tag.line);
+                    return fail(QStringLiteral("RowState inválido."), tag.line);
                 state = quint8(v);
                 continue;
             }
@@ -624,9 +625,10 @@ bool XmlPacketReader::readRows(DataPacket& packet, std::vector<quint8>& rowState
             else
                 column = m_columnByAttr.value(a.name.toByteArray(), -1);
             if (column < 0 || store.column(column).pseudo)
-                return fail(tr("atributo \"%1\" não corresponde a nenhum campo.").arg(shown(a.name)), tag.line);
+                return fail(QStringLiteral("atributo \"%1\" não corresponde a nenhum campo.").arg(shown(a.name)),
+                            tag.line);
             if (seen[size_t(column)] == row)
-                return fail(tr("atributo \"%1\" repetido.").arg(shown(a.name)), tag.line);
+                return fail(QStringLiteral("atributo \"%1\" repetido.").arg(shown(a.name)), tag.line);
             seen[size_t(column)] = row;
             expected = column + 1;
             while (expected < columns && store.column(expected).pseudo)
@@ -649,15 +651,16 @@ bool XmlPacketReader::read(DataPacket& packet)
     if (!m_xml.nextTag(tag))
         return false;
     if (tag.kind == XmlTokenizer::Tag::Eof)
-        return fail(tr("o XML não tem nenhum elemento."));
+        return fail(QStringLiteral("o XML não tem nenhum elemento."));
     if (tag.kind != XmlTokenizer::Tag::Start || tag.name != "DATAPACKET")
-        return fail(tr("o elemento raiz é <%1>, não <DATAPACKET>: não é um pacote de dados.").arg(shown(tag.name)),
-                    tag.line);
+        return fail(
+            QStringLiteral("o elemento raiz é <%1>, não <DATAPACKET>: não é um pacote de dados.").arg(shown(tag.name)),
+            tag.line);
     ++m_depth;
     if (!m_xml.nextTag(tag))
         return false;
     if (tag.kind != XmlTokenizer::Tag::Start || tag.name != "METADATA")
-        return fail(tr("esperava <METADATA>."), tag.line);
+        return fail(QStringLiteral("esperava <METADATA>."), tag.line);
     ++m_depth;
     if (!readMetadata())
         return false;
@@ -670,14 +673,15 @@ bool XmlPacketReader::read(DataPacket& packet)
         if (!m_xml.toPacketBytes(p.name, name))
             return false;
         if (name.size() > 255)
-            return fail(tr("o nome do parâmetro \"%1\" passa de 255 bytes.").arg(shown(p.name.left(40))));
+            return fail(QStringLiteral("o nome do parâmetro \"%1\" passa de 255 bytes.").arg(shown(p.name.left(40))));
         p.name = name;
         if ((p.type & PacketType::CodeMask) == PacketType::AnsiString && (p.type & PacketType::Varying)) {
             QByteArray value;
             if (!m_xml.toPacketBytes(p.stringValue(), value))
                 return false;
             if (value.size() >= 0xFFFF)
-                return fail(tr("o valor do parâmetro \"%1\" passa de 65534 bytes.").arg(shown(p.name.left(40))));
+                return fail(
+                    QStringLiteral("o valor do parâmetro \"%1\" passa de 65534 bytes.").arg(shown(p.name.left(40))));
             const bool element = p.element;
             const quint16 type = p.type;
             p = PacketParam::fromString(name, value);
@@ -698,7 +702,8 @@ bool XmlPacketReader::read(DataPacket& packet)
         if (!m_xml.toPacketBytes(pending.field.name, name))
             return false;
         if (name.size() > 255)
-            return fail(tr("o nome do campo \"%1\" passa de 255 bytes.").arg(shown(pending.field.name.left(40))));
+            return fail(
+                QStringLiteral("o nome do campo \"%1\" passa de 255 bytes.").arg(shown(pending.field.name.left(40))));
         pending.field.name = name;
         for (PacketParam& p : pending.field.params) {
             if (!convertParam(p))
@@ -706,12 +711,12 @@ bool XmlPacketReader::read(DataPacket& packet)
         }
         // ROW attributes name their field by attrname: two fields under one would leave a value's field a guess.
         if (m_columnByAttr.contains(pending.attrName))
-            return fail(tr("dois campos têm o mesmo attrname \"%1\".").arg(shown(pending.attrName)));
+            return fail(QStringLiteral("dois campos têm o mesmo attrname \"%1\".").arg(shown(pending.attrName)));
         m_columnByAttr.insert(pending.attrName, c);
         fields.append(pending.field);
     }
     if (fields.size() > 0xFFFF)
-        return fail(tr("o pacote tem campos demais (%1).").arg(fields.size()));
+        return fail(QStringLiteral("o pacote tem campos demais (%1).").arg(fields.size()));
     packet.setHeader(std::any_of(fields.cbegin(), fields.cend(),
                                  [](const PacketField& f) {
                                      return f.isPseudo() || f.code() == PacketType::SqlTimeStamp
@@ -737,15 +742,15 @@ bool XmlPacketReader::read(DataPacket& packet)
             return false;
     }
     if (tag.kind != XmlTokenizer::Tag::End || tag.name != "DATAPACKET")
-        return fail(tr("esperava </DATAPACKET>."), tag.line);
+        return fail(QStringLiteral("esperava </DATAPACKET>."), tag.line);
     if (!m_xml.nextTag(tag))
         return false;
     if (tag.kind != XmlTokenizer::Tag::Eof)
-        return fail(tr("conteúdo depois de </DATAPACKET>."), tag.line);
+        return fail(QStringLiteral("conteúdo depois de </DATAPACKET>."), tag.line);
     if (!m_xml.decodingProblem().isEmpty())
         return fail(QString());
     if (const QString error = m_xml.input().deviceError(); !error.isEmpty())
-        return fail(tr("erro de leitura (%1).").arg(error));
+        return fail(QStringLiteral("erro de leitura (%1).").arg(error));
 
     m_hadChangeLog = packet.param("CHANGE_LOG") != nullptr;
     QString error;

@@ -2,7 +2,6 @@
 
 #include "data/CodePage.h"
 
-#include <QCoreApplication>
 #include <QSet>
 
 #include <algorithm>
@@ -352,7 +351,7 @@ bool XmlPacketWriter::write(const DataPacket& packet)
     }
     m_out.append("</ROWDATA></DATAPACKET>");
     if (!m_out.flush()) {
-        m_error = QCoreApplication::translate("PacketWriter", "falha ao gravar.");
+        m_error = QStringLiteral("falha ao gravar.");
         return false;
     }
     return true;

@@ -3,7 +3,6 @@
 #include "data/CodePage.h"
 #include "data/XmlText.h"
 
-#include <QCoreApplication>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -19,11 +18,6 @@
 using namespace XmlText;
 
 namespace {
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("PacketReader", text);
-}
 
 void appendUtf8(QByteArray& out, char32_t cp)
 {
@@ -208,8 +202,7 @@ private:
     {
         if (m_utf16 != Utf16::No) {
             if (m_haveByte)
-                return failWith(QCoreApplication::translate(
-                    "PacketReader", "o texto em UTF-16 termina com um byte solto, sem o seu par."));
+                return failWith(QStringLiteral("o texto em UTF-16 termina com um byte solto, sem o seu par."));
             if (m_highSurrogate != 0)
                 return failWith(loneSurrogate());
         }
@@ -218,14 +211,12 @@ private:
 
     QString loneSurrogate() const
     {
-        return QCoreApplication::translate("PacketReader",
-                                           "o texto em UTF-16 tem um substituto (surrogate) isolado, que não forma "
-                                           "nenhum caractere.");
+        return QStringLiteral("o texto em UTF-16 tem um substituto (surrogate) isolado, que não forma "
+                              "nenhum caractere.");
     }
     QString notInEncoding() const
     {
-        return QCoreApplication::translate("PacketReader", "o texto não está na codificação \"%1\" declarada.")
-            .arg(QString::fromLatin1(m_encoding));
+        return QStringLiteral("o texto não está na codificação \"%1\" declarada.").arg(QString::fromLatin1(m_encoding));
     }
 
     InputBuffer& m_source;
@@ -257,7 +248,7 @@ bool XmlTokenizer::fail(const QString& message, int line)
 {
     // Text that does not hold the declared encoding ends the input early: that, not what follows from it, is told.
     const QString decoding = decodingProblem();
-    m_error = tr("Arquivo \"%1\", linha %2: %3")
+    m_error = QStringLiteral("Arquivo \"%1\", linha %2: %3")
                   .arg(m_name)
                   .arg(decoding.isEmpty() && line >= 0 ? line : m_line)
                   .arg(decoding.isEmpty() ? message : decoding);
@@ -293,7 +284,7 @@ bool XmlTokenizer::prepareEncoding()
     while (first < head.size() && isSpace(head[first]))
         ++first;
     if (from.isEmpty() && (first >= head.size() || head[first] != '<'))
-        return fail(tr("o conteúdo não é um pacote de dados, nem binário nem XML."), 1);
+        return fail(QStringLiteral("o conteúdo não é um pacote de dados, nem binário nem XML."), 1);
     if (from.isEmpty() && midView(head, first).startsWith("<?xml")) {
         const qsizetype end = head.indexOf("?>", first);
         const QByteArrayView declaration = midView(head, first, end < 0 ? head.size() - first : end - first);
@@ -324,7 +315,8 @@ bool XmlTokenizer::prepareEncoding()
     // that of a window on the document, whatever its size.
     auto recoder = std::make_unique<Utf8Recoder>(*m_in, from);
     if (!recoder->isValid())
-        return fail(tr("a codificação \"%1\" declarada no XML é desconhecida.").arg(QString::fromLatin1(from)), 1);
+        return fail(
+            QStringLiteral("a codificação \"%1\" declarada no XML é desconhecida.").arg(QString::fromLatin1(from)), 1);
     m_recoder = std::move(recoder);
     m_converted = std::make_unique<InputBuffer>(m_recoder.get());
     m_in = m_converted.get();
@@ -346,7 +338,8 @@ bool XmlTokenizer::skipMarkup()
     const char* terminator = comment ? "-->" : "?>";
     const qsizetype termLength = comment ? 3 : 2;
     const int line = m_line;
-    const QString unterminated = comment ? tr("comentário sem fim.") : tr("instrução de processamento sem fim.");
+    const QString unterminated
+        = comment ? QStringLiteral("comentário sem fim.") : QStringLiteral("instrução de processamento sem fim.");
     consume(comment ? 4 : 2);
     for (;;) {
         if (!m_in->ensure(termLength))
@@ -365,7 +358,7 @@ bool XmlTokenizer::skipMarkup()
             return true;
         }
         if (comment && m_in->pos()[1] == '-')
-            return fail(tr("\"--\" dentro de um comentário (ou um comentário sem fim)."));
+            return fail(QStringLiteral("\"--\" dentro de um comentário (ou um comentário sem fim)."));
         consume(1);
     }
 }
@@ -392,10 +385,10 @@ bool XmlTokenizer::nextTag(Tag& tag)
         }
         if (*m_in->pos() != '<')
             return fail(
-                tr("texto inesperado fora dos elementos: \"%1\".")
+                QStringLiteral("texto inesperado fora dos elementos: \"%1\".")
                     .arg(shown(QByteArrayView(m_in->pos(), std::min<qsizetype>(20, m_in->end() - m_in->pos())))));
         if (!m_in->ensure(2))
-            return fail(tr("o XML termina no meio de uma marca."));
+            return fail(QStringLiteral("o XML termina no meio de uma marca."));
         const char second = m_in->pos()[1];
         if (second == '?') {
             if (!skipMarkup())
@@ -409,8 +402,8 @@ bool XmlTokenizer::nextTag(Tag& tag)
                 continue;
             }
             if (m_in->ensure(9) && std::memcmp(m_in->pos(), "<!DOCTYPE", 9) == 0)
-                return fail(tr("declarações de tipo de documento (DOCTYPE) e entidades não são aceitas."));
-            return fail(tr("marca inesperada \"<!\" (seções CDATA e declarações não são aceitas)."));
+                return fail(QStringLiteral("declarações de tipo de documento (DOCTYPE) e entidades não são aceitas."));
+            return fail(QStringLiteral("marca inesperada \"<!\" (seções CDATA e declarações não são aceitas)."));
         }
         break;
     }
@@ -424,7 +417,7 @@ bool XmlTokenizer::nextTag(Tag& tag)
     static constexpr std::array<char, 4> outside {'"', '\'', '>', '<'};
     for (;;) {
         if (i >= m_in->end() - m_in->pos() && !m_in->readMore())
-            return fail(tr("o XML termina no meio de uma marca."), tag.line);
+            return fail(QStringLiteral("o XML termina no meio de uma marca."), tag.line);
         const char* p = m_in->pos();
         const qsizetype available = m_in->end() - p;
         bool found = false;
@@ -435,7 +428,8 @@ bool XmlTokenizer::nextTag(Tag& tag)
                 // left open, rather than after reading the rest of the document into this one tag.
                 const char* const scanEnd = close ? close : p + available;
                 if (std::memchr(p + i, '<', size_t(scanEnd - (p + i))))
-                    return fail(tr("\"<\" sem escape num valor de atributo (aspas sem fechamento?)."), tag.line);
+                    return fail(QStringLiteral("\"<\" sem escape num valor de atributo (aspas sem fechamento?)."),
+                                tag.line);
                 if (plain && findFirstOf(p + i, scanEnd, decodedBytes) != scanEnd)
                     plain = false;
                 if (!close) {
@@ -456,7 +450,7 @@ bool XmlTokenizer::nextTag(Tag& tag)
                 found = true;
                 break;
             } else {
-                return fail(tr("\"<\" inesperado dentro de uma marca."), tag.line);
+                return fail(QStringLiteral("\"<\" inesperado dentro de uma marca."), tag.line);
             }
             ++i;
         }
@@ -470,7 +464,7 @@ bool XmlTokenizer::nextTag(Tag& tag)
         tag.kind = Tag::End;
         tag.name = midView(body, 1).trimmed();
         if (tag.name.isEmpty())
-            return fail(tr("marca de fim sem nome."), tag.line);
+            return fail(QStringLiteral("marca de fim sem nome."), tag.line);
         consume(length);
         return true;
     }
@@ -485,7 +479,7 @@ bool XmlTokenizer::nextTag(Tag& tag)
     tag.name = leftView(body, k);
     if (tag.name.isEmpty() || tag.name[0] == '=' || tag.name[0] == '"' || tag.name[0] == '\''
         || (tag.name[0] >= '0' && tag.name[0] <= '9'))
-        return fail(tr("nome de elemento inválido."), tag.line);
+        return fail(QStringLiteral("nome de elemento inválido."), tag.line);
     for (;;) {
         while (k < body.size() && isSpace(body[k]))
             ++k;
@@ -499,24 +493,27 @@ bool XmlTokenizer::nextTag(Tag& tag)
         while (k < body.size() && isSpace(body[k]))
             ++k;
         if (k >= body.size() || body[k] != '=')
-            return fail(tr("atributo \"%1\" sem valor no elemento <%2>.").arg(shown(attribute.name), shown(tag.name)),
+            return fail(QStringLiteral("atributo \"%1\" sem valor no elemento <%2>.")
+                            .arg(shown(attribute.name), shown(tag.name)),
                         tag.line);
         ++k;
         while (k < body.size() && isSpace(body[k]))
             ++k;
         if (k >= body.size() || (body[k] != '"' && body[k] != '\''))
-            return fail(tr("valor do atributo \"%1\" sem aspas.").arg(shown(attribute.name)), tag.line);
+            return fail(QStringLiteral("valor do atributo \"%1\" sem aspas.").arg(shown(attribute.name)), tag.line);
         const char q = body[k];
         const qsizetype close = body.indexOf(q, k + 1);
         if (close < 0)
-            return fail(tr("valor do atributo \"%1\" sem aspas de fechamento.").arg(shown(attribute.name)), tag.line);
+            return fail(QStringLiteral("valor do atributo \"%1\" sem aspas de fechamento.").arg(shown(attribute.name)),
+                        tag.line);
         attribute.rawValue = midView(body, k + 1, close - k - 1);
         attribute.plain = plain
             || findFirstOf(attribute.rawValue.begin(), attribute.rawValue.end(), decodedBytes)
                 == attribute.rawValue.end();
         k = close + 1;
         if (k < body.size() && !isSpace(body[k]))
-            return fail(tr("falta espaço entre os atributos do elemento <%1>.").arg(shown(tag.name)), tag.line);
+            return fail(QStringLiteral("falta espaço entre os atributos do elemento <%1>.").arg(shown(tag.name)),
+                        tag.line);
         tag.attributes.append(attribute);
     }
     consume(length);
@@ -564,7 +561,7 @@ bool XmlTokenizer::decodeSlow(QByteArrayView raw, qsizetype first, QByteArray& o
         if (c == '&') {
             const qsizetype end = raw.indexOf(';', i + 1);
             if (end < 0 || end - i > 12)
-                return fail(tr("\"&\" sem referência válida num valor de atributo."));
+                return fail(QStringLiteral("\"&\" sem referência válida num valor de atributo."));
             const QByteArrayView ref = midView(raw, i + 1, end - i - 1);
             i = end;
             char32_t cp = 0;
@@ -588,11 +585,12 @@ bool XmlTokenizer::decodeSlow(QByteArrayView raw, qsizetype first, QByteArray& o
                     ok = parseUInt(midView(ref, 1), v) && ref[1] != '+';
                 }
                 if (!ok || !isCharacterReference(v))
-                    return fail(tr("referência de caractere inválida \"&%1;\".").arg(shown(ref)));
+                    return fail(QStringLiteral("referência de caractere inválida \"&%1;\".").arg(shown(ref)));
                 cp = char32_t(v);
             } else {
-                return fail(tr("entidade \"&%1;\" não aceita: só as cinco entidades do XML e referências de caractere "
-                               "são lidas.")
+                return fail(QStringLiteral(
+                                "entidade \"&%1;\" não aceita: só as cinco entidades do XML e referências de caractere "
+                                "são lidas.")
                                 .arg(shown(ref)));
             }
             if (cp < 0x80) {
@@ -603,13 +601,13 @@ bool XmlTokenizer::decodeSlow(QByteArrayView raw, qsizetype first, QByteArray& o
                 const char32_t one[1] = {cp};
                 QByteArray encoded;
                 if (!CodePage::encode(m_codePage, QString::fromUcs4(one, 1), encoded))
-                    return fail(tr("o caractere \"&#%1;\" não existe na página de código %2 do pacote.")
+                    return fail(QStringLiteral("o caractere \"&#%1;\" não existe na página de código %2 do pacote.")
                                     .arg(quint32(cp))
                                     .arg(m_codePage));
                 out += encoded;
             }
         } else if (c == '<') {
-            return fail(tr("\"<\" sem escape num valor de atributo."));
+            return fail(QStringLiteral("\"<\" sem escape num valor de atributo."));
         } else if (c == '\r') {
             out += ' ';
             if (i + 1 < raw.size() && raw[i + 1] == '\n')
@@ -630,7 +628,7 @@ bool XmlTokenizer::keepsCodePageText(QByteArrayView documentText)
 {
     if (CodePage::keepsBytes(m_codePage, documentText))
         return true;
-    return fail(tr("o texto \"%1\" não é um texto válido na página de código %2 do pacote.")
+    return fail(QStringLiteral("o texto \"%1\" não é um texto válido na página de código %2 do pacote.")
                     .arg(CodePage::decode(m_codePage, documentText).left(40))
                     .arg(m_codePage));
 }
@@ -657,9 +655,9 @@ bool XmlTokenizer::toPacketBytes(QByteArrayView documentText, QByteArray& out)
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(documentText);
     if (utf8.hasError())
-        return fail(tr("texto que não é UTF-8 válido."));
+        return fail(QStringLiteral("texto que não é UTF-8 válido."));
     if (!CodePage::encode(m_codePage, text, out))
-        return fail(tr("o texto \"%1\" tem caracteres que não existem na página de código %2 do pacote.")
+        return fail(QStringLiteral("o texto \"%1\" tem caracteres que não existem na página de código %2 do pacote.")
                         .arg(text.left(40))
                         .arg(m_codePage));
     return true;
@@ -672,7 +670,7 @@ bool XmlTokenizer::toUtf16(QByteArrayView documentText, QByteArray& out)
         QStringDecoder utf8(QStringDecoder::Utf8);
         text = utf8.decode(documentText);
         if (utf8.hasError())
-            return fail(tr("texto que não é UTF-8 válido."));
+            return fail(QStringLiteral("texto que não é UTF-8 válido."));
     } else {
         text = CodePage::decode(m_codePage, documentText);
     }

@@ -8,54 +8,53 @@
 
 QString systemErrorText(int errorNumber)
 {
-    const auto tr = [](const char* text) { return QCoreApplication::translate("SystemError", text); };
     switch (errorNumber) {
     case ENOSPC:
 #ifdef EDQUOT
     case EDQUOT:
 #endif
-        return tr("não há espaço livre no disco");
+        return QStringLiteral("não há espaço livre no disco");
     case EACCES:
     case EPERM:
-        return tr("sem permissão de acesso");
+        return QStringLiteral("sem permissão de acesso");
     case EISDIR:
-        return tr("é uma pasta");
+        return QStringLiteral("é uma pasta");
     case EROFS:
-        return tr("o disco é somente de leitura");
+        return QStringLiteral("o disco é somente de leitura");
     case ENOENT:
-        return tr("o arquivo ou a pasta não existe");
+        return QStringLiteral("o arquivo ou a pasta não existe");
     case ENAMETOOLONG:
-        return tr("o nome do arquivo é longo demais");
+        return QStringLiteral("o nome do arquivo é longo demais");
 #ifdef ELOOP
     case ELOOP:
-        return tr("os atalhos (links simbólicos) do caminho formam um ciclo");
+        return QStringLiteral("os atalhos (links simbólicos) do caminho formam um ciclo");
 #endif
     case ENOTDIR:
-        return tr("uma parte do caminho não é uma pasta");
+        return QStringLiteral("uma parte do caminho não é uma pasta");
     case EEXIST:
-        return tr("o arquivo já existe");
+        return QStringLiteral("o arquivo já existe");
     case EMFILE:
     case ENFILE:
-        return tr("há arquivos abertos demais");
+        return QStringLiteral("há arquivos abertos demais");
     case EIO:
-        return tr("erro de leitura ou gravação no disco");
+        return QStringLiteral("erro de leitura ou gravação no disco");
     case EBUSY:
 #ifdef ETXTBSY
     case ETXTBSY:
 #endif
-        return tr("o arquivo está em uso");
+        return QStringLiteral("o arquivo está em uso");
     case EFBIG:
-        return tr("o arquivo é grande demais");
+        return QStringLiteral("o arquivo é grande demais");
     case ENXIO:
     case ENODEV:
-        return tr("o dispositivo não existe");
+        return QStringLiteral("o dispositivo não existe");
     case ENOMEM:
-        return tr("memória insuficiente");
+        return QStringLiteral("memória insuficiente");
     case EXDEV:
-        return tr("o arquivo está em outro disco");
+        return QStringLiteral("o arquivo está em outro disco");
     default:
         // No system text: it would be in the machine's language, and the program speaks Portuguese only.
-        return tr("erro %1 do sistema").arg(errorNumber);
+        return QStringLiteral("erro %1 do sistema").arg(errorNumber);
     }
 }
 
@@ -92,10 +91,9 @@ QString systemErrorText(const QFileDevice& file)
             return systemErrorText(w.errorNumber);
     }
 #endif
-    const auto tr = [](const char* text) { return QCoreApplication::translate("SystemError", text); };
     if (systemText == QCoreApplication::translate("QIODevice", "file to open is a directory"))
         return systemErrorText(EISDIR);
     if (systemText.isEmpty() || systemText == QCoreApplication::translate("QIODevice", "Unknown error"))
-        return tr("erro desconhecido");
+        return QStringLiteral("erro desconhecido");
     return systemText;
 }

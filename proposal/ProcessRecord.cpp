@@ -7,16 +7,9 @@
 #include "platform/DataSetError.h"
 #include "platform/Trim.h"
 
-#include <QCoreApplication>
-
 #include <unordered_set>
 
 namespace {
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("ProcessRecord", text);
-}
 
 QString padded(qint64 value, int width)
 {
@@ -92,27 +85,27 @@ QString kindName(Kind kind)
 {
     switch (kind) {
     case Kind::Text:
-        return tr("texto");
+        return QStringLiteral("texto");
     case Kind::LongText:
-        return tr("texto longo (memo)");
+        return QStringLiteral("texto longo (memo)");
     case Kind::Integer:
-        return tr("inteiro");
+        return QStringLiteral("inteiro");
     case Kind::Float:
-        return tr("numérico de ponto flutuante");
+        return QStringLiteral("numérico de ponto flutuante");
     case Kind::DateTime:
-        return tr("data e hora");
+        return QStringLiteral("data e hora");
     case Kind::Boolean:
-        return tr("lógico");
+        return QStringLiteral("lógico");
     case Kind::Date:
-        return tr("data");
+        return QStringLiteral("data");
     case Kind::Time:
-        return tr("hora");
+        return QStringLiteral("hora");
     case Kind::Binary:
-        return tr("binário");
+        return QStringLiteral("binário");
     case Kind::Unknown:
         break;
     }
-    return tr("desconhecido");
+    return QStringLiteral("desconhecido");
 }
 
 Kind kindOf(FieldType type)
@@ -270,13 +263,15 @@ QString proposalFileName(Purpose purpose, qint64 number, qint64 year, const QStr
 {
     const QString supplier = supplierNumber.trimmed();
     if (!isValidSupplierNumber(supplier))
-        throw DataSetError(tr("O número do fornecedor \"%1\" não pode formar o nome do arquivo de propostas: "
-                              "ele deve conter apenas dígitos.")
-                               .arg(supplierNumber));
+        throw DataSetError(
+            QStringLiteral("O número do fornecedor \"%1\" não pode formar o nome do arquivo de propostas: "
+                           "ele deve conter apenas dígitos.")
+                .arg(supplierNumber));
     if (number < 0 || year < 0)
-        throw DataSetError(tr("O número (%1) e o ano (%2) do processo não podem formar o nome do arquivo de propostas.")
-                               .arg(number)
-                               .arg(year));
+        throw DataSetError(
+            QStringLiteral("O número (%1) e o ano (%2) do processo não podem formar o nome do arquivo de propostas.")
+                .arg(number)
+                .arg(year));
     const QString prefix = purpose == Purpose::Cotacao ? QStringLiteral("CP_") : QStringLiteral("PL_");
     return prefix + padded(number, 6) + u'_' + padded(year, 4) + u'_' + supplier + QStringLiteral(".PRO");
 }
@@ -313,11 +308,13 @@ QString checkProcessNumbers(const ClientDataSet& dataSet, Purpose purpose)
     const qint64 number = dataSet.fieldByName(numberField).asInteger();
     const qint64 year = dataSet.fieldByName(QString::fromLatin1(ANO_EXERCICIO)).asInteger();
     if (number < 0)
-        return tr("O número do processo (%1 = %2) é negativo: com ele não se forma o nome do arquivo de propostas.")
+        return QStringLiteral(
+                   "O número do processo (%1 = %2) é negativo: com ele não se forma o nome do arquivo de propostas.")
             .arg(numberField)
             .arg(number);
     if (year < 0)
-        return tr("O ano do exercício (%1 = %2) é negativo: com ele não se forma o nome do arquivo de propostas.")
+        return QStringLiteral(
+                   "O ano do exercício (%1 = %2) é negativo: com ele não se forma o nome do arquivo de propostas.")
             .arg(QString::fromLatin1(ANO_EXERCICIO))
             .arg(year);
     return {};
@@ -370,18 +367,18 @@ void buildLotDataSet(ClientDataSet& processo, ClientDataSet& lote)
 QString checkItemGridFields(const ClientDataSet& dataSet)
 {
     if (!dataSet.isActive())
-        return tr("O arquivo não está aberto.");
+        return QStringLiteral("O arquivo não está aberto.");
     QStringList problems;
     for (const FieldRule& rule : Fields) {
         if (!rule.itemGrid)
             continue;
         const Field* field = dataSet.findField(QString::fromLatin1(rule.name));
         if (!field)
-            problems.append(
-                tr("O arquivo não tem o campo %1, que a grade de itens exige.").arg(QLatin1String(rule.name)));
+            problems.append(QStringLiteral("O arquivo não tem o campo %1, que a grade de itens exige.")
+                                .arg(QLatin1String(rule.name)));
         else if (!gridAccepts(rule.kind, field->dataType()))
             problems.append(
-                tr("O campo %1 do arquivo é do tipo %2, mas a grade de itens exige um campo %3.")
+                QStringLiteral("O campo %1 do arquivo é do tipo %2, mas a grade de itens exige um campo %3.")
                     .arg(QLatin1String(rule.name), kindName(kindOf(field->dataType())), kindName(rule.kind)));
     }
     return problems.join(u'\n');
