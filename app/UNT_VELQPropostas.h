@@ -12,6 +12,10 @@ class DataSetModel;
 class QAction;
 class QFileDialog;
 
+namespace OpeningJudgement {
+struct Header;
+}
+
 namespace Ui {
 class TFRM_VELQPropostas;
 }
@@ -65,6 +69,9 @@ private:
     // Files
     void BBT_ArquivoClick(QObject* sender);
     void AbreArquivo(const QString& arquivo, bool processo);
+    void formataColunas();
+    void exibeCabecalho(const OpeningJudgement::Header& cabecalho, bool processo);
+    void liberaDigitacao(bool modoLote);
     void BBT_EncerrarClick();
     void BBT_RelatorioClick();
     void SPB_TutorialClick();
@@ -95,8 +102,6 @@ private:
     void filtraLoteAtual();
     void pintaListra(const DBGrid& grade, const DBGrid::DrawCell& celula) const;
     static void recusaExclusao(int& key, Qt::KeyboardModifiers shift);
-    bool fornecedorArmazenavel(const QString& numero);
-    bool fornecedorDoArquivo(ClientDataSet& dataSet, const QString& arquivo, const QString& numero);
     bool descartaPropostas();
 
     std::unique_ptr<Ui::TFRM_VELQPropostas> ui;

@@ -4,6 +4,7 @@
 #include "cli/ExitStatus.h"
 #include "data/ClientDataSet.h"
 #include "platform/DataSetError.h"
+#include "proposal/OpeningJudgement.h"
 #include "proposal/ProcessRecord.h"
 #include "proposal/SpreadsheetFile.h"
 
@@ -32,12 +33,15 @@ int PlanilhaCommand::run(const CommandArguments& arguments, QTextStream& out, QT
     const QString output = arguments.positionals().at(1);
     ClientDataSet items;
     try {
-        items.loadFromFile(input);
-        items.setIndexFieldNames(QString::fromLatin1(ProcessRecord::INDEX_PROCESSO));
-        if (const QString missing = ProcessRecord::checkItemGridFields(items); !missing.isEmpty()) {
-            printError(err, QStringLiteral("O arquivo %1 não tem os itens de um processo.\n%2").arg(input, missing));
+        // The items of a file the window would open, for its purpose, as they are stored.
+        OpeningJudgement::Opening opening
+            = OpeningJudgement::judgeOpening(input, std::nullopt, OpeningJudgement::Supplier::asStored());
+        if (!opening.accepted()) {
+            printError(err, opening.refusal.text);
             return ExitStatus::Unusable;
         }
+        items.setIndexFieldNames(QString::fromLatin1(ProcessRecord::INDEX_PROCESSO));
+        items.openPacket(std::move(opening.packet));
     } catch (const DataSetError& e) {
         printError(err, e.message());
         return ExitStatus::Unusable;
