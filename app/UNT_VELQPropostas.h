@@ -11,10 +11,19 @@ class ClientDataSet;
 class DataSetModel;
 class QAction;
 class QFileDialog;
+class QLockFile;
+class TrabalhoGuardado;
 
 namespace OpeningJudgement {
 struct Header;
 }
+namespace ProposalRules {
+struct Values;
+}
+namespace RecoveryJournal {
+struct Contents;
+struct Origin;
+} // namespace RecoveryJournal
 
 namespace Ui {
 class TFRM_VELQPropostas;
@@ -45,6 +54,9 @@ public:
     // (CP_/PL_, .KRD/.PRO) chooses the purpose; a proposal file opens at once, a process file as soon as
     // "Confirmar" has accepted the supplier, both through the same path as the open dialog.
     void AbreArquivoInicial(const QString& arquivo);
+    // At start-up with no file given: when typed work waits in recovery journals, one line in the object's box
+    // says so and how to get it back.
+    void AvisaRecuperacao();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -104,6 +116,14 @@ private:
     static void recusaExclusao(int& key, Qt::KeyboardModifiers shift);
     bool descartaPropostas();
 
+    // The typed work kept outside the window
+    bool reservaArquivo(const QString& arquivo, bool processo, const QString& fornecedor, const QString& nome,
+                        bool modoLote, RecoveryJournal::Origin& origem, std::unique_ptr<QLockFile>& trava);
+    void registraNoDiario(const ProposalRules::Values& valores);
+    void ofereceRecuperacao();
+    void recuperaPropostas(const RecoveryJournal::Contents& conteudo);
+    static QString avisoDeRecuperacao();
+
     std::unique_ptr<Ui::TFRM_VELQPropostas> ui;
 
     ClientDataSet* CDS_Processo;
@@ -123,4 +143,7 @@ private:
     QString ArquivoPendente;
     int FinalidadePendente = -1;
     QString arquivoAberto; // the file opened last, as chosen
+    std::unique_ptr<TrabalhoGuardado> Trabalho;
+    // The session is ending (log-off, shutdown): the window closes without asking when the journal holds the work.
+    bool SessaoTerminando = false;
 };

@@ -4,6 +4,7 @@
 
 #include "ui_UNT_VELQPropostas.h"
 
+#include "app/TrabalhoGuardado.h"
 #include "data/ClientDataSet.h"
 #include "platform/NumberParse.h"
 #include "platform/Trim.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLockFile>
 
 namespace PR = ProcessRecord;
 namespace Regras = ProposalRules;
@@ -100,6 +102,11 @@ void TFRM_VELQPropostas::AbreArquivo(const QString& arquivo, bool processo)
         ExibeMensagem(abertura.refusal.text, abertura.refusal.question, abertura.refusal.kind);
         return;
     }
+    RecoveryJournal::Origin origem;
+    std::unique_ptr<QLockFile> trava;
+    if (!reservaArquivo(arquivo, processo, abertura.header.supplierNumber, abertura.header.supplierName,
+                        abertura.header.lotMode, origem, trava))
+        return;
     if (!descartaPropostas())
         return;
     // The proposal file is written into the folder of the file opened last, and only of one accepted.
@@ -121,10 +128,12 @@ void TFRM_VELQPropostas::AbreArquivo(const QString& arquivo, bool processo)
 
     CDS_Processo->openPacket(std::move(abertura.packet));
     arquivoAberto = arquivo;
+    Trabalho->comeca(origem, std::move(trava));
     formataColunas();
     exibeCabecalho(abertura.header, processo);
     PR::buildLotDataSet(*CDS_Processo, *CDS_Lote);
     liberaDigitacao(abertura.header.lotMode);
+    ofereceRecuperacao();
 }
 
 // The item grid's columns, by the fields bound to them.
@@ -194,10 +203,13 @@ bool TFRM_VELQPropostas::descartaPropostas()
 {
     if (!PropostasPendentes)
         return true;
-    return ExibeMensagem(QStringLiteral("As propostas registradas ainda não foram gravadas.\n"
-                                        "Para gravá-las, escolha Cancelar e use \"Encerrar\".\n"
-                                        "Deseja descartá-las?"),
-                         true, QStringLiteral("CON"));
+    if (!ExibeMensagem(QStringLiteral("As propostas registradas ainda não foram gravadas.\n"
+                                      "Para gravá-las, escolha Cancelar e use \"Encerrar\".\n"
+                                      "Deseja descartá-las?"),
+                       true, QStringLiteral("CON")))
+        return false;
+    Trabalho->remove();
+    return true;
 }
 
 void TFRM_VELQPropostas::BBT_EncerrarClick()
@@ -239,6 +251,8 @@ void TFRM_VELQPropostas::BBT_EncerrarClick()
 
     CDS_Processo->saveToFile(QDir::current().filePath(nome), PacketFormat::Binary);
     PropostasPendentes = false;
+    // The work is in the proposal file: its journal is no longer needed.
+    Trabalho->remove();
 
     const Regras::Message gravado = Regras::proposalFileWritten(nome);
     ExibeMensagem(gravado.text, gravado.question, gravado.kind);

@@ -172,6 +172,10 @@ void TFRM_VELQPropostas::importaPlanilha()
         if (grava) {
             ProposalImport::apply(*CDS_Processo, plano);
             gravadas = int(plano.proposals.size());
+            for (const ProposalImport::Proposal& proposta : plano.proposals) {
+                CDS_Processo->setRecNo(proposta.recNo);
+                registraNoDiario(proposta.values);
+            }
         }
     });
     if (!gravadas)

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "proposal/RecoveryJournal.h"
+
+#include <QString>
+
+#include <memory>
+
+class QLockFile;
+
+// The typed work of the file open in the window, kept safe outside it: the lock that keeps one window per file and
+// supplier, and the recovery journal that every recorded proposal is appended to before "Gravar" returns.
+class TrabalhoGuardado
+{
+public:
+    TrabalhoGuardado();
+    ~TrabalhoGuardado();
+
+    // Takes the lock for origem's file and supplier before the opening changes anything: true with the lock in
+    // trava, or with trava null when the window holds that lock already; false, with the message for the user,
+    // when another window holds it.
+    bool reserva(const RecoveryJournal::Origin& origem, std::unique_ptr<QLockFile>& trava, QString& mensagem) const;
+    // The opening went through: the work now belongs to origem, under trava (null: the lock held already); the
+    // previous file's lock is released.
+    void comeca(const RecoveryJournal::Origin& origem, std::unique_ptr<QLockFile> trava);
+    // No file open any more (Limpar): the lock is released, the journal closed (and kept, if any).
+    void solta();
+
+    const RecoveryJournal::Origin& origem() const { return m_origem; }
+    QString caminhoDiario() const;
+
+    // Appends a recorded proposal durably; false with the reason in erro() (the proposal is still in the window).
+    bool registra(const RecoveryJournal::Entry& entrada);
+    // Every proposal recorded since the opening is in the journal.
+    bool guardaTudo() const { return m_completo; }
+    QString erro() const { return m_erro; }
+    // The work is over: written by "Encerrar", or discarded by the user. The journal is removed.
+    void remove();
+    // The work of the journal was replayed: further proposals go after it (a damaged tail cut off first).
+    bool continua(const RecoveryJournal::Contents& conteudo);
+
+private:
+    RecoveryJournal::Origin m_origem;
+    std::unique_ptr<QLockFile> m_trava;
+    RecoveryJournal::Writer m_diario;
+    bool m_completo = true;
+    QString m_erro;
+};
