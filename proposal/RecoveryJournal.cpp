@@ -14,6 +14,7 @@
 #include <QtEndian>
 
 #include <array>
+#include <bit>
 
 namespace PR = ProcessRecord;
 using ProposalRules::Message;
@@ -71,7 +72,7 @@ QString keyOf(const QStringList& parts)
 
 QString when(const QDateTime& moment)
 {
-    return formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), moment);
+    return formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), moment.toLocalTime());
 }
 
 QByteArray originPayload(const Origin& o)
@@ -103,16 +104,29 @@ bool parseOrigin(const QByteArray& payload, Origin& o)
     return !o.file.isEmpty() && !o.supplierNumber.isEmpty();
 }
 
-// Doubles go into JSON in their shortest exact form and come back bit for bit.
+// A double as the 16 hex digits of its bits: it comes back bit for bit, the sign of a zero included.
+QString bitsOf(double value)
+{
+    return QString::number(std::bit_cast<quint64>(value), 16).rightJustified(16, u'0');
+}
+
+bool valueOf(const QJsonValue& json, double& value)
+{
+    bool ok = false;
+    const quint64 bits = json.toString().toULongLong(&ok, 16);
+    value = std::bit_cast<double>(bits);
+    return ok && json.toString().size() == 16;
+}
+
 QByteArray entryPayload(const Entry& e)
 {
     QJsonObject json;
     json.insert(QStringLiteral("lote"), e.lot);
     json.insert(QStringLiteral("item"), e.item);
     json.insert(QStringLiteral("marca"), e.values.brand);
-    json.insert(QStringLiteral("quantidade"), e.values.quantity);
-    json.insert(QStringLiteral("valor"), e.values.unitPrice);
-    json.insert(QStringLiteral("total"), e.values.total);
+    json.insert(QStringLiteral("quantidade"), bitsOf(e.values.quantity));
+    json.insert(QStringLiteral("valor"), bitsOf(e.values.unitPrice));
+    json.insert(QStringLiteral("total"), bitsOf(e.values.total));
     json.insert(QStringLiteral("em"), e.recordedAt.toUTC().toString(Qt::ISODateWithMs));
     return QJsonDocument(json).toJson(QJsonDocument::Compact);
 }
@@ -127,11 +141,10 @@ bool parseEntry(const QByteArray& payload, Entry& e)
     e.lot = json.value(QStringLiteral("lote")).toInteger();
     e.item = json.value(QStringLiteral("item")).toInteger();
     e.values.brand = json.value(QStringLiteral("marca")).toString();
-    e.values.quantity = json.value(QStringLiteral("quantidade")).toDouble();
-    e.values.unitPrice = json.value(QStringLiteral("valor")).toDouble();
-    e.values.total = json.value(QStringLiteral("total")).toDouble();
     e.recordedAt = QDateTime::fromString(json.value(QStringLiteral("em")).toString(), Qt::ISODateWithMs);
-    return e.recordedAt.isValid();
+    return valueOf(json.value(QStringLiteral("quantidade")), e.values.quantity)
+        && valueOf(json.value(QStringLiteral("valor")), e.values.unitPrice)
+        && valueOf(json.value(QStringLiteral("total")), e.values.total) && e.recordedAt.isValid();
 }
 
 // The next record's payload at offset; false at the end or at a record cut or damaged.

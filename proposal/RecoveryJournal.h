@@ -16,7 +16,8 @@
 //
 // Layout: "VELQJRNL", the format (4 bytes, little-endian), then records, each its payload's length and CRC-32
 // (4 bytes each, little-endian) and the payload (compact JSON, UTF-8). The first record names the origin; each
-// other one holds one recorded proposal. A record cut by a power cut or changed on the disk fails its length or
+// other one holds one recorded proposal, its numbers as the bits of the
+// doubles stored. A record cut by a power cut or changed on the disk fails its length or
 // checksum: it and everything after it are dropped, never read as another value.
 namespace RecoveryJournal {
 
