@@ -13,7 +13,6 @@
 #include "proposal/RecoveryJournal.h"
 
 #include <QFileInfo>
-#include <QHash>
 #include <QLockFile>
 
 namespace PR = ProcessRecord;
@@ -93,35 +92,12 @@ void TFRM_VELQPropostas::ofereceRecuperacao()
 
 void TFRM_VELQPropostas::recuperaPropostas(const Diario::Contents& conteudo)
 {
-    int recuperadas = 0;
-    int recusadas = 0;
-    percorreTodosOsItens([&] {
-        QHash<QPair<qint64, qint64>, int> registros;
-        const Field& lote = CDS_Processo->fieldByName(PR::NRO_LOTE);
-        const Field& item = CDS_Processo->fieldByName(PR::NRO_ITEM);
-        for (CDS_Processo->first(); !CDS_Processo->eof(); CDS_Processo->next())
-            registros.insert({lote.asInteger(), item.asInteger()}, CDS_Processo->recNo());
-        // Each proposal in the order it was recorded, through the checks of "Gravar", with the values the rules
-        // stored then: the records, and the file "Encerrar" writes, come out as the typing left them.
-        for (const Diario::Entry& entrada : conteudo.entries) {
-            const auto registro = registros.constFind({entrada.lot, entrada.item});
-            if (registro == registros.constEnd()) {
-                ++recusadas;
-                continue;
-            }
-            CDS_Processo->setRecNo(*registro);
-            const Regras::Values& valores = entrada.values;
-            if (Regras::judgeEntry({valores.brand, valores.quantity, valores.unitPrice}, *CDS_Processo).verdict
-                == Regras::Judgement::Verdict::Refuse) {
-                ++recusadas;
-                continue;
-            }
-            Regras::recordProposal(*CDS_Processo, valores);
-            ++recuperadas;
-        }
-    });
+    Diario::Replay recuperacao;
+    percorreTodosOsItens([&] { recuperacao = Diario::replay(*CDS_Processo, conteudo.entries); });
     Trabalho->continua(conteudo);
-    if (recuperadas) {
+    if (recuperacao.recovered) {
+        // As after "Gravar": the total of the items in view, "Encerrar" usable, the entry panel showing the current
+        // item as it now stands.
         PropostasPendentes = true;
         TotalizaPropostas();
         ui->BBT_Encerrar->setEnabled(true);
@@ -132,12 +108,8 @@ void TFRM_VELQPropostas::recuperaPropostas(const Diario::Contents& conteudo)
             ItemAtivo = itemAtivo;
         }
     }
-    if (recusadas)
-        ExibeMensagem(QStringLiteral("%1 de %2 propostas do diário de recuperação não correspondem aos itens do "
-                                     "arquivo e não foram recuperadas.")
-                          .arg(recusadas)
-                          .arg(conteudo.entries.size()),
-                      false, QStringLiteral("ADV"));
+    if (const QString problema = Diario::replayProblem(recuperacao, int(conteudo.entries.size())); !problema.isEmpty())
+        ExibeMensagem(problema, false, QStringLiteral("ADV"));
 }
 
 QString TFRM_VELQPropostas::avisoDeRecuperacao()

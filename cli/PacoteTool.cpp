@@ -7,6 +7,7 @@
 #include "cli/InfoCommand.h"
 #include "cli/PlanilhaCommand.h"
 #include "cli/ProporCommand.h"
+#include "cli/RecuperarCommand.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -24,6 +25,7 @@ PacoteTool::PacoteTool(std::unique_ptr<Command> relatorio)
     m_commands.push_back(std::move(relatorio));
     m_commands.push_back(std::make_unique<PlanilhaCommand>());
     m_commands.push_back(std::make_unique<ProporCommand>());
+    m_commands.push_back(std::make_unique<RecuperarCommand>());
 }
 
 PacoteTool::~PacoteTool() = default;

@@ -1,5 +1,6 @@
 #include "proposal/RecoveryJournal.h"
 
+#include "data/ClientDataSet.h"
 #include "platform/Clock.h"
 #include "platform/DateFormat.h"
 #include "platform/SystemError.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -339,6 +341,43 @@ QString setAside(const QString& path, QString& error)
         return {};
     }
     return target;
+}
+
+Replay replay(ClientDataSet& processo, const QList<Entry>& entries)
+{
+    Replay replayed;
+    QHash<QPair<qint64, qint64>, int> records;
+    const Field& lot = processo.fieldByName(QString::fromLatin1(PR::NRO_LOTE));
+    const Field& item = processo.fieldByName(QString::fromLatin1(PR::NRO_ITEM));
+    for (processo.first(); !processo.eof(); processo.next())
+        records.insert({lot.asInteger(), item.asInteger()}, processo.recNo());
+    for (const Entry& entry : entries) {
+        const auto record = records.constFind({entry.lot, entry.item});
+        if (record == records.constEnd()) {
+            ++replayed.refused;
+            continue;
+        }
+        processo.setRecNo(*record);
+        const ProposalRules::Values& values = entry.values;
+        if (ProposalRules::judgeEntry({values.brand, values.quantity, values.unitPrice}, processo).verdict
+            == ProposalRules::Judgement::Verdict::Refuse) {
+            ++replayed.refused;
+            continue;
+        }
+        ProposalRules::recordProposal(processo, values);
+        ++replayed.recovered;
+    }
+    return replayed;
+}
+
+QString replayProblem(const Replay& replayed, int entries)
+{
+    if (!replayed.refused)
+        return {};
+    return QStringLiteral("%1 de %2 propostas do diário de recuperação não correspondem aos itens do arquivo e não "
+                          "foram recuperadas.")
+        .arg(replayed.refused)
+        .arg(entries);
 }
 
 bool Writer::start(const QString& path, const Origin& origin)

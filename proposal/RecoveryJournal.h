@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+class ClientDataSet;
+
 // The recovery journal: the proposals typed on one file (opened for one purpose, by one supplier) that "Encerrar"
 // has not yet written, appended durably as they are recorded, so that a crash, a power cut or a forced shutdown
 // loses none of them. It lives in the user's own data folder, never beside the process file.
@@ -82,6 +84,18 @@ ProposalRules::Message offer(const Contents& contents);
 // Renames the journal aside (".guardado", with the moment), so that it is no longer offered and a new work on the
 // same file starts a journal of its own; the new path, or empty with the reason in error.
 QString setAside(const QString& path, QString& error);
+
+struct Replay
+{
+    int recovered = 0;
+    int refused = 0; // no such item, or refused by the checks of "Gravar"
+};
+// Records the entries into processo (which shows every item: no filter) in the order they were recorded, each
+// through the checks of "Gravar" on its item and stored with the values the rules stored then, so that the records
+// and the proposal file "Encerrar" writes come out as the typing left them. Moves processo.
+Replay replay(ClientDataSet& processo, const QList<Entry>& entries);
+// "N de M propostas do diário ... não foram recuperadas."; empty when none was refused.
+QString replayProblem(const Replay& replayed, int entries);
 
 // Appends to one journal; the origin is written when the journal is new.
 class Writer
