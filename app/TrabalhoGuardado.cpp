@@ -41,6 +41,7 @@ void TrabalhoGuardado::comeca(const RecoveryJournal::Origin& origem, std::unique
         m_trava = std::move(trava);
     m_origem = origem;
     m_completo = true;
+    m_guardados = 0;
     m_erro.clear();
 }
 
@@ -66,6 +67,9 @@ bool TrabalhoGuardado::registra(const RecoveryJournal::Entry& entrada)
         m_completo = false;
         return false;
     }
+    ++m_guardados;
+    if (aposGuardar)
+        aposGuardar(m_guardados);
     return true;
 }
 

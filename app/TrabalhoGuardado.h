@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QLockFile;
@@ -39,10 +40,14 @@ public:
     // The work of the journal was replayed: further proposals go after it (a damaged tail cut off first).
     bool continua(const RecoveryJournal::Contents& conteudo);
 
+    // Test-only seam: called after each proposal is on the disk, with the count appended since the opening.
+    static inline std::function<void(int)> aposGuardar;
+
 private:
     RecoveryJournal::Origin m_origem;
     std::unique_ptr<QLockFile> m_trava;
     RecoveryJournal::Writer m_diario;
     bool m_completo = true;
+    int m_guardados = 0;
     QString m_erro;
 };

@@ -59,6 +59,8 @@ public:
     void AvisaRecuperacao();
 
 protected:
+    friend class RoteiroDeTestePassos; // the test-only script driver (RoteiroDeTeste)
+
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,3 +1,4 @@
+#include "app/RoteiroDeTeste.h"
 #include "app/UNT_VELQPropostas.h"
 #include "widgets/Application.h"
 #include "widgets/FontSetup.h"
@@ -28,11 +29,16 @@ int main(int argc, char* argv[])
         FRM_VELQPropostas.show();
         // A file given on the command line or opened from the file manager (.KRD, .PRO).
         const QStringList argumentos = Application::arguments();
-        if (argumentos.size() > 1)
+        if (RoteiroDeTeste::inicia(argumentos, FRM_VELQPropostas)) {
+        } else if (argumentos.size() > 1) {
             QTimer::singleShot(0, &FRM_VELQPropostas,
                                Application::guarded([&FRM_VELQPropostas, arquivo = argumentos.at(1)] {
                                    FRM_VELQPropostas.AbreArquivoInicial(arquivo);
                                }));
+        } else {
+            // Typed work waiting in recovery journals is told at once, with how to get it back.
+            FRM_VELQPropostas.AvisaRecuperacao();
+        }
         return Application::exec();
     });
 }

@@ -2,6 +2,7 @@
 #include "cli/RelatorioPdfCommand.h"
 #include "data/ClientDataSet.h"
 #include "proposal/RecoveryJournal.h"
+#include "support/OwnDataFolder.h"
 #include "support/TestPaths.h"
 
 #include <QDir>
@@ -26,6 +27,7 @@ private slots:
     void refusals();
 
 private:
+    QTemporaryDir m_dados;
     struct Run
     {
         int status = -1;
@@ -57,7 +59,7 @@ QByteArray TestRecuperar::bytes(const QString& path)
 
 void TestRecuperar::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    useOwnDataFolder(m_dados.path());
 }
 
 void TestRecuperar::init()

@@ -1,4 +1,5 @@
 #include "support/FullDisk.h"
+#include "support/OwnDataFolder.h"
 
 #include "platform/Clock.h"
 #include "proposal/RecoveryJournal.h"
@@ -35,6 +36,7 @@ private:
     QString write(const QByteArray& bytes);
 
     QTemporaryDir m_dir;
+    QTemporaryDir m_dados;
 };
 
 Origin TestRecoveryJournal::origin()
@@ -59,7 +61,7 @@ Entry TestRecoveryJournal::entry(qint64 item, double price)
 
 void TestRecoveryJournal::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    useOwnDataFolder(m_dados.path());
 }
 
 void TestRecoveryJournal::init()
