@@ -72,6 +72,7 @@ private slots:
     void offeredBackAndWrittenAsTyped_data();
     void offeredBackAndWrittenAsTyped();
     void cancelSetsTheJournalAside();
+    void startUpSaysWhatWaits();
     void journalGoesWithTheWork();
     void failedCloseKeepsTheJournal();
     void oneWindowPerFileAndSupplier();
@@ -251,6 +252,20 @@ void TestWindowRecuperacao::cancelSetsTheJournalAside()
     abre(arquivo, {ModalResponder::ok()});
     QVERIFY(m_respostas->takeLog().last().startsWith(Con + QStringLiteral("Há 1 proposta digitada")));
     QCOMPARE(m_driver->find<QLabel>("PNL_ValorTotal")->text(), soASegunda);
+}
+
+// At start-up with no file given (what main() does), the object's box says that typed work waits, and how to get it.
+void TestWindowRecuperacao::startUpSaysWhatWaits()
+{
+    m_driver->window()->AvisaRecuperacao();
+    QCOMPARE(m_driver->find<QTextEdit>("RCH_Objeto")->toPlainText(), QString());
+    abre(processo(QStringLiteral("processos/CP_000124_2026.KRD")));
+    digita(PropostasPorItem.mid(0, 1), false);
+    QVERIFY(m_driver->showNewWindow());
+    m_driver->window()->AvisaRecuperacao();
+    QCOMPARE(m_driver->find<QTextEdit>("RCH_Objeto")->toPlainText(),
+             QStringLiteral("Há propostas digitadas e não gravadas de 1 arquivo: para recuperá-las, abra de novo o "
+                            "mesmo arquivo, com a mesma finalidade e o mesmo fornecedor."));
 }
 
 // The journal lives as long as the work not yet written: "Encerrar" and a confirmed discard ("Limpar", closing,
