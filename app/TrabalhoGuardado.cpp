@@ -6,7 +6,11 @@
 #include <QLockFile>
 
 TrabalhoGuardado::TrabalhoGuardado() = default;
-TrabalhoGuardado::~TrabalhoGuardado() = default;
+TrabalhoGuardado::~TrabalhoGuardado()
+{
+    if (m_hash.valid())
+        m_hash.wait();
+}
 
 bool TrabalhoGuardado::reserva(const RecoveryJournal::Origin& origem, std::unique_ptr<QLockFile>& trava,
                                QString& mensagem) const
@@ -43,12 +47,32 @@ void TrabalhoGuardado::comeca(const RecoveryJournal::Origin& origem, std::unique
     m_completo = true;
     m_guardados = 0;
     m_erro.clear();
+    m_hash = std::async(std::launch::async, [arquivo = origem.file] {
+        Hash h;
+        if (!RecoveryJournal::fileHash(arquivo, h.hash, h.erro))
+            h.hash.clear();
+        return h;
+    });
+}
+
+bool TrabalhoGuardado::completaOrigem(QString& erro)
+{
+    if (m_hash.valid()) {
+        const Hash h = m_hash.get();
+        m_origem.fileHash = h.hash;
+        m_erro = h.erro;
+    }
+    erro = m_erro;
+    return !m_origem.fileHash.isEmpty();
 }
 
 void TrabalhoGuardado::solta()
 {
     m_diario.close();
     m_trava.reset();
+    if (m_hash.valid())
+        m_hash.wait();
+    m_hash = {};
     m_origem = {};
     m_completo = true;
 }
@@ -62,6 +86,11 @@ bool TrabalhoGuardado::registra(const RecoveryJournal::Entry& entrada)
 {
     if (!m_completo)
         return false;
+    QString erroHash;
+    if (!m_diario.isStarted() && !completaOrigem(erroHash)) {
+        m_completo = false;
+        return false;
+    }
     if ((!m_diario.isStarted() && !m_diario.start(caminhoDiario(), m_origem)) || !m_diario.append(entrada)) {
         m_erro = m_diario.errorString();
         m_completo = false;

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <memory>
 
 class QLockFile;
@@ -27,7 +28,11 @@ public:
     // No file open any more (Limpar): the lock is released, the journal closed (and kept, if any).
     void solta();
 
+    // The origin of the work; its file hash once completaOrigem() has returned.
     const RecoveryJournal::Origin& origem() const { return m_origem; }
+    // Waits for the hash of the opened file's bytes, computed aside since the opening (a large file takes a fifth
+    // of a second, which neither the opening nor the first "Gravar" should wait for); false with the reason.
+    bool completaOrigem(QString& erro);
     QString caminhoDiario() const;
 
     // Appends a recorded proposal durably; false with the reason in erro() (the proposal is still in the window).
@@ -45,6 +50,12 @@ public:
 
 private:
     RecoveryJournal::Origin m_origem;
+    struct Hash
+    {
+        QByteArray hash;
+        QString erro;
+    };
+    std::future<Hash> m_hash;
     std::unique_ptr<QLockFile> m_trava;
     RecoveryJournal::Writer m_diario;
     bool m_completo = true;

@@ -30,7 +30,7 @@ bool TFRM_VELQPropostas::reservaArquivo(const QString& arquivo, bool processo, c
     origem.supplierName = nome;
     origem.lotMode = modoLote;
     QString mensagem;
-    if (!Diario::fileHash(arquivo, origem.fileHash, mensagem) || !Trabalho->reserva(origem, trava, mensagem)) {
+    if (!Trabalho->reserva(origem, trava, mensagem)) {
         ExibeMensagem(mensagem, false, QStringLiteral("ERR"));
         return false;
     }
@@ -55,18 +55,23 @@ void TFRM_VELQPropostas::registraNoDiario(const Regras::Values& valores)
 
 void TFRM_VELQPropostas::ofereceRecuperacao()
 {
-    const Diario::Origin& origem = Trabalho->origem();
     const QString caminho = Trabalho->caminhoDiario();
     Diario::Contents conteudo;
     QString erro;
     if (!QFileInfo::exists(caminho)) {
         // Another supplier's work on this file is theirs: said, and left where it is.
-        if (!Diario::journalOfAnotherSupplier(origem, conteudo).isEmpty()) {
-            const Regras::Message outro = Diario::refusal(conteudo, origem);
+        if (!Diario::journalOfAnotherSupplier(Trabalho->origem(), conteudo).isEmpty()) {
+            const Regras::Message outro = Diario::refusal(conteudo, Trabalho->origem());
             ExibeMensagem(outro.text, outro.question, outro.kind);
         }
         return;
     }
+    // Only a journal to judge waits for the file's hash.
+    if (!Trabalho->completaOrigem(erro)) {
+        ExibeMensagem(erro, false, QStringLiteral("ERR"));
+        return;
+    }
+    const Diario::Origin& origem = Trabalho->origem();
     Regras::Message recusa;
     if (!Diario::read(caminho, conteudo, erro))
         recusa = {erro, QStringLiteral("ADV")};

@@ -203,7 +203,7 @@ QStringList journals()
 bool fileHash(const QString& path, QByteArray& hash, QString& error)
 {
     QFile file(path);
-    QCryptographicHash sha(QCryptographicHash::Sha256);
+    QCryptographicHash sha(QCryptographicHash::Sha1);
     if (!file.open(QIODevice::ReadOnly) || !sha.addData(&file)) {
         error = QStringLiteral("Arquivo \"%1\": %2.").arg(QDir::toNativeSeparators(path), systemErrorText(file));
         return false;

@@ -29,7 +29,7 @@ inline constexpr quint32 FORMAT = 1;
 struct Origin
 {
     QString file; // absolute path of the process file, or of the proposal file reopened
-    QByteArray fileHash; // SHA-256 of its bytes when it was opened, hex
+    QByteArray fileHash; // SHA-1 of its bytes when it was opened, hex: tells a changed file, quickly
     ProcessRecord::Purpose purpose = ProcessRecord::Purpose::Cotacao;
     bool proposalFile = false; // opened with "Abrir Propostas"
     QString supplierNumber;
@@ -66,7 +66,8 @@ QString journalPath(const Origin& origin);
 QString lockPath(const QString& file, const QString& supplierNumber);
 // Journals in the folder, active (.diario) and set aside (.guardado), oldest first.
 QStringList journals();
-// SHA-256 of the file's bytes, hex; false with the reason in error.
+// SHA-1 of the file's bytes, hex (a changed file is what it tells; it reads 90 MB several times faster than SHA-256);
+// false with the reason in error.
 [[nodiscard]] bool fileHash(const QString& path, QByteArray& hash, QString& error);
 
 // Reads a journal; false with a Portuguese reason in error for a file that cannot be read, is no journal, has a

@@ -5,7 +5,8 @@
 // opening on, the process file's making left out) under twice the written file. Every "Gravar" appends to the
 // recovery journal durably (in a folder on the local disk); the replay of 3,000 journalled proposals into the
 // 100,000-item file is timed in the rules alone and through the window's opening (goal under 0.5 s), and the
-// journal's bytes per proposal are given.
+// journal's bytes per proposal are given. The journal needs the hash of the opened file, computed aside from the
+// opening on: the first "Gravar" right after an opening (as here, not as a user types) may wait for it.
 //   bench_app [ITENS]        (QT_QPA_PLATFORM=offscreen unless set)
 #include "support/ModalResponder.h"
 
@@ -282,13 +283,17 @@ int main(int argc, char* argv[])
         entries.append(entry);
     }
     const QString journalPath = RecoveryJournal::journalPath(origin);
+    Figures durableAppend; // one proposal on the disk: what the journal adds to each "Gravar"
     {
         RecoveryJournal::Writer writer;
         if (!writer.start(journalPath, origin))
             fail(writer.errorString());
         for (const RecoveryJournal::Entry& entry : entries) {
+            QElapsedTimer timer;
+            timer.start();
             if (!writer.append(entry))
                 fail(writer.errorString());
+            durableAppend.values.append(double(timer.nsecsElapsed()) / 1e6);
         }
     }
     const qint64 journalBytes = QFileInfo(journalPath).size();
@@ -306,8 +311,12 @@ int main(int argc, char* argv[])
     {
         Driver window;
         window.confirmSupplier();
+        window.responder().expect(ModalResponder::openFile(lotFile));
         window.responder().expect(ModalResponder::ok()); // "Há 3000 propostas digitadas ...": Ok
-        openRecovered = window.open(lotFile, "DBG_Lote");
+        auto* lotGrid = window.find<DBGrid>("DBG_Lote");
+        openRecovered
+            = milliseconds([&] { window.click(window.find<QPushButton>("BBT_Arquivo")); },
+                           [&] { return !window.responder().pending() && QApplication::focusWidget() == lotGrid; });
         if (window.responder().pending() || !window.find<QPushButton>("BBT_Encerrar")->isEnabled())
             fail(QStringLiteral("the journal was not offered: %1").arg(window.responder().log().join(u'\n')));
     }
@@ -325,6 +334,12 @@ int main(int argc, char* argv[])
                .arg(recordLot.summary(), verdict(recordLot.maximum() < 30));
     out << QStringLiteral("Gravar, modo por item: %1 (meta < 30): %2\n")
                .arg(recordItem.summary(), verdict(recordItem.maximum() < 30));
+    out << QStringLiteral("  o primeiro Gravar logo depois de abrir (espera o resumo do arquivo para o diário): por "
+                          "lote %1 ms, por item %2 ms; sem ele, máximos %3 ms e %4 ms\n")
+               .arg(recordLot.values.constFirst(), 0, 'f', 1)
+               .arg(recordItem.values.constFirst(), 0, 'f', 1)
+               .arg(*std::max_element(recordLot.values.begin() + 1, recordLot.values.end()), 0, 'f', 1)
+               .arg(*std::max_element(recordItem.values.begin() + 1, recordItem.values.end()), 0, 'f', 1);
     out << QStringLiteral("Troca de lote: %1 (meta < 30): %2\n")
                .arg(switchLot.summary(), verdict(switchLot.maximum() < 30));
     out << QStringLiteral("Encerrar até o arquivo gravado, modo por lote: %1 ms (meta < 500): %2\n")
@@ -337,6 +352,8 @@ int main(int argc, char* argv[])
                .arg(journalled)
                .arg(journalBytes)
                .arg(double(journalBytes) / journalled, 0, 'f', 1);
+    out << QStringLiteral("Proposta no diário, no disco (fdatasync), a parte do diário em cada Gravar: %1\n")
+               .arg(durableAppend.summary());
     out << QStringLiteral(
                "Recuperar %1 propostas, só as regras: %2 ms (%3 recuperadas, %4 recusadas) (meta < 500): %5\n")
                .arg(journalled)
