@@ -398,6 +398,16 @@ void TestWindowRecuperacao::killedProgramLosesNoRecordedProposal()
     const QByteArray marca = parada ? QByteArrayLiteral("parado ") + QByteArray::number(parada) : "pronto";
     QByteArray saida;
     QTRY_VERIFY2_WITH_TIMEOUT((saida += programa.readAllStandardOutput()).contains(marca), saida.constData(), 120000);
+    // While the program runs, this window is refused the same file and supplier.
+    m_respostas->takeLog();
+    abre(arquivo, {ModalResponder::ok()});
+    QCOMPARE(
+        m_respostas->takeLog().last(),
+        Err
+            + QStringLiteral("O arquivo CP_000123_2026.KRD já está aberto para o fornecedor 11222333000181 em "
+                             "outra janela do programa.\nUse aquela janela, ou feche-a e abra o arquivo de novo."));
+    QVERIFY(m_driver->showNewWindow());
+
     ::kill(pid_t(programa.processId()), SIGKILL);
     QVERIFY(programa.waitForFinished());
     QCOMPARE(programa.exitStatus(), QProcess::CrashExit);
