@@ -6,6 +6,7 @@
 
 #include "app/TrabalhoGuardado.h"
 #include "data/ClientDataSet.h"
+#include "data/DataSetGuards.h"
 #include "platform/NumberParse.h"
 #include "platform/Trim.h"
 #include "proposal/OpeningJudgement.h"
@@ -17,6 +18,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QScopeGuard>
 
 namespace PR = ProcessRecord;
 namespace Regras = ProposalRules;
@@ -215,23 +217,22 @@ bool TFRM_VELQPropostas::descartaPropostas()
 void TFRM_VELQPropostas::BBT_EncerrarClick()
 {
     bool grava = true;
-    ItemAtivo = false;
-    LoteAtivo = false;
-    CDS_Processo->disableControls();
-    const QString filtro = CDS_Processo->filter();
-    const bool filtrado = CDS_Processo->filtered();
-    CDS_Processo->setFiltered(false);
+    {
+        const auto paineisAtivos = qScopeGuard([this] {
+            ItemAtivo = true;
+            LoteAtivo = true;
+        });
+        ItemAtivo = false;
+        LoteAtivo = false;
+        const ControlsDisabled gradeParada(*CDS_Processo);
+        const FilterLifted todosOsItens(*CDS_Processo);
 
-    const Regras::Closing encerramento = Regras::judgeClosing(Regras::tally(*CDS_Processo), !ui->PNL_Lote->isHidden());
-    if (encerramento.verdict != Regras::Closing::Verdict::Write)
-        grava = ExibeMensagem(encerramento.message.text, encerramento.message.question, encerramento.message.kind)
-            && encerramento.verdict == Regras::Closing::Verdict::Ask;
-
-    CDS_Processo->setFilter(filtro);
-    CDS_Processo->setFiltered(filtrado);
-    CDS_Processo->enableControls();
-    ItemAtivo = true;
-    LoteAtivo = true;
+        const Regras::Closing encerramento
+            = Regras::judgeClosing(Regras::tally(*CDS_Processo), !ui->PNL_Lote->isHidden());
+        if (encerramento.verdict != Regras::Closing::Verdict::Write)
+            grava = ExibeMensagem(encerramento.message.text, encerramento.message.question, encerramento.message.kind)
+                && encerramento.verdict == Regras::Closing::Verdict::Ask;
+    }
     CDS_Processo->first();
 
     if (!grava)

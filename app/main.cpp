@@ -1,4 +1,4 @@
-#include "app/RoteiroDeTeste.h"
+#include "app/StartArguments.h"
 #include "app/UNT_VELQPropostas.h"
 #include "widgets/Application.h"
 #include "widgets/FontSetup.h"
@@ -6,7 +6,6 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QTimer>
 #include <QTranslator>
 
 int main(int argc, char* argv[])
@@ -27,18 +26,7 @@ int main(int argc, char* argv[])
 
         TFRM_VELQPropostas FRM_VELQPropostas;
         FRM_VELQPropostas.show();
-        // A file given on the command line or opened from the file manager (.KRD, .PRO).
-        const QStringList argumentos = Application::arguments();
-        if (RoteiroDeTeste::inicia(argumentos, FRM_VELQPropostas)) {
-        } else if (argumentos.size() > 1) {
-            QTimer::singleShot(0, &FRM_VELQPropostas,
-                               Application::guarded([&FRM_VELQPropostas, arquivo = argumentos.at(1)] {
-                                   FRM_VELQPropostas.AbreArquivoInicial(arquivo);
-                               }));
-        } else {
-            // Typed work waiting in recovery journals is told at once, with how to get it back.
-            FRM_VELQPropostas.AvisaRecuperacao();
-        }
+        StartArguments::apply(FRM_VELQPropostas, Application::arguments().mid(1));
         return Application::exec();
     });
 }

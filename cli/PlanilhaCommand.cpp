@@ -4,11 +4,11 @@
 #include "cli/ExitStatus.h"
 #include "data/ClientDataSet.h"
 #include "platform/DataSetError.h"
+#include "platform/NativePath.h"
 #include "proposal/OpeningJudgement.h"
 #include "proposal/ProcessRecord.h"
 #include "proposal/SpreadsheetFile.h"
 
-#include <QDir>
 #include <QTextStream>
 
 QString PlanilhaCommand::summary() const
@@ -51,7 +51,7 @@ int PlanilhaCommand::run(const CommandArguments& arguments, QTextStream& out, QT
         printError(err, error);
         return ExitStatus::Unusable;
     }
-    out << "Gravado " << QDir::toNativeSeparators(output) << " (" << items.recordCount()
+    out << "Gravado " << nativePath(output) << " (" << items.recordCount()
         << (items.recordCount() == 1 ? " item).\n" : " itens).\n");
     return ExitStatus::Ok;
 }

@@ -28,7 +28,7 @@ QString RecuperarCommand::description() const
     return QStringLiteral(
         "Sem argumentos, lista os diários de recuperação deste usuário: as propostas digitadas no programa e\n"
         "ainda não gravadas com \"Encerrar\", guardadas na pasta de dados do usuário a cada \"Gravar\".\n\n"
-        "Com JORNAL e PROCESSO, grava o arquivo de propostas a partir do diário, sem a janela: abre o\n"
+        "Com DIARIO e PROCESSO, grava o arquivo de propostas a partir do diário, sem a janela: abre o\n"
         "arquivo de processo (ou o arquivo de propostas de onde a digitação partiu), que deve ser o mesmo,\n"
         "byte a byte, em que as propostas foram digitadas, para o fornecedor do diário; grava cada proposta\n"
         "com as regras do botão \"Gravar\" e encerra como \"Encerrar\" (ou como \"velq-pacote propor\"): um\n"

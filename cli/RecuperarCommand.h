@@ -2,14 +2,14 @@
 
 #include "cli/Command.h"
 
-// recuperar [JORNAL PROCESSO [--pasta PASTA] [--confirmar]]: lists the recovery journals of this user, or writes
+// recuperar [DIARIO PROCESSO [--pasta PASTA] [--confirmar]]: lists the recovery journals of this user, or writes
 // the proposal file from one, replayed on its process file and closed as "Encerrar" closes (the rules of propor),
 // where the window cannot run.
 class RecuperarCommand : public Command
 {
 public:
     QString name() const override { return QStringLiteral("recuperar"); }
-    QString synopsis() const override { return QStringLiteral("[JORNAL PROCESSO [--pasta PASTA] [--confirmar]]"); }
+    QString synopsis() const override { return QStringLiteral("[DIARIO PROCESSO [--pasta PASTA] [--confirmar]]"); }
     QString summary() const override;
     QString description() const override;
 
