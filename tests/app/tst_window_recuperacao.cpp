@@ -71,6 +71,7 @@ private slots:
 
     void offeredBackAndWrittenAsTyped_data();
     void offeredBackAndWrittenAsTyped();
+    void reopenedProposalFileToo();
     void cancelSetsTheJournalAside();
     void startUpSaysWhatWaits();
     void journalGoesWithTheWork();
@@ -221,6 +222,45 @@ void TestWindowRecuperacao::offeredBackAndWrittenAsTyped()
     const QString nome = QStringLiteral("CP_%1_2026_%2.PRO").arg(fixture.mid(13, 6), Cnpj);
     QCOMPARE(bytes(QDir(m_pasta->path()).filePath(nome)), esperado);
     QVERIFY2(diarios().isEmpty(), qPrintable(diarios().join(u' ')));
+}
+
+// Work typed on a proposal file reopened with "Abrir Propostas" comes back the same way, with the file's supplier.
+void TestWindowRecuperacao::reopenedProposalFileToo()
+{
+    const QString fixture = QStringLiteral("propostas/CP_000124_2026_52998224725.PRO");
+    const auto abrePropostas = [&](const QString& caminho, const QList<ModalResponder::Answer>& depois) {
+        m_driver->choose(m_driver->find<QComboBox>("CMB_Finalidade"), 0);
+        m_respostas->expect(ModalResponder::openFile(caminho));
+        for (const ModalResponder::Answer& resposta : depois)
+            m_respostas->expect(resposta);
+        m_driver->click(m_driver->button("BBT_Proposta"));
+        QVERIFY(!m_respostas->pending());
+    };
+    const auto encerra = [&](const QString& caminho) {
+        m_driver->close(1);
+        m_respostas->takeLog();
+        return bytes(caminho);
+    };
+
+    const QString semQueda = processo(fixture, QStringLiteral("sem-queda"));
+    abrePropostas(semQueda, {});
+    digita(PropostasPorItem.mid(1, 2), false);
+    const QByteArray esperado = encerra(semQueda);
+    QVERIFY(!esperado.isEmpty());
+    QVERIFY(m_driver->showNewWindow());
+
+    const QString arquivo = processo(fixture);
+    abrePropostas(arquivo, {});
+    digita(PropostasPorItem.mid(1, 2), false);
+    QVERIFY(m_driver->showNewWindow());
+    m_respostas->takeLog();
+    abrePropostas(arquivo, {ModalResponder::ok()});
+    QCOMPARE(m_respostas->takeLog().last(),
+             Con
+                 + QStringLiteral("Há 2 propostas digitadas em 04/03/2026 17:05 que não foram gravadas no arquivo "
+                                  "de propostas.\nDeseja recuperá-las?"));
+    QCOMPARE(encerra(arquivo), esperado);
+    QVERIFY(diarios().isEmpty());
 }
 
 void TestWindowRecuperacao::cancelSetsTheJournalAside()
