@@ -27,14 +27,15 @@ bool TrabalhoGuardado::reserva(const RecoveryJournal::Origin& origem, std::uniqu
         trava = std::move(nova);
         return true;
     }
-    if (nova->error() == QLockFile::LockFailedError)
-        mensagem = QStringLiteral("O arquivo %1 já está aberto para o fornecedor %2 em outra janela do programa.\n"
-                                  "Use aquela janela, ou feche-a e abra o arquivo de novo.")
-                       .arg(QFileInfo(origem.file).fileName(), origem.supplierNumber);
-    else
-        mensagem = QStringLiteral("O arquivo %1 não pode ser aberto: a pasta %2 não pode ser usada para guardar as "
-                                  "propostas digitadas.")
-                       .arg(QFileInfo(origem.file).fileName(), QDir::toNativeSeparators(RecoveryJournal::folder()));
+    if (nova->error() != QLockFile::LockFailedError) {
+        // A data folder that cannot hold the lock does not keep the supplier from working: the journal's first
+        // append then says that the work is not kept.
+        trava = std::move(nova);
+        return true;
+    }
+    mensagem = QStringLiteral("O arquivo %1 já está aberto para o fornecedor %2 em outra janela do programa.\n"
+                              "Use aquela janela, ou feche-a e abra o arquivo de novo.")
+                   .arg(QFileInfo(origem.file).fileName(), origem.supplierNumber);
     return false;
 }
 

@@ -19,8 +19,8 @@ public:
     ~TrabalhoGuardado();
 
     // Takes the lock for origem's file and supplier before the opening changes anything: true with the lock in
-    // trava, or with trava null when the window holds that lock already; false, with the message for the user,
-    // when another window holds it.
+    // trava (not locked when the data folder cannot hold it), or with trava null when the window holds that lock
+    // already; false, with the message for the user, when another window holds it.
     bool reserva(const RecoveryJournal::Origin& origem, std::unique_ptr<QLockFile>& trava, QString& mensagem) const;
     // The opening went through: the work now belongs to origem, under trava (null: the lock held already); the
     // previous file's lock is released.

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
@@ -76,6 +77,7 @@ private slots:
     void startUpSaysWhatWaits();
     void journalGoesWithTheWork();
     void failedCloseKeepsTheJournal();
+    void journalThatCannotBeWrittenIsSaid();
     void oneWindowPerFileAndSupplier();
     void killedProgramLosesNoRecordedProposal_data();
     void killedProgramLosesNoRecordedProposal();
@@ -352,6 +354,32 @@ void TestWindowRecuperacao::failedCloseKeepsTheJournal()
     QString erro;
     QVERIFY(RecoveryJournal::read(QDir(RecoveryJournal::folder()).filePath(diarios().constFirst()), conteudo, erro));
     QCOMPARE(conteudo.entries.size(), 3);
+}
+
+// A journal that cannot be written (here its folder is a file) is said at the first "Gravar", once; the proposals
+// are recorded all the same.
+void TestWindowRecuperacao::journalThatCannotBeWrittenIsSaid()
+{
+    const QString pasta = RecoveryJournal::folder();
+    QVERIFY(QDir().mkpath(QFileInfo(pasta).absolutePath()));
+    QFile tampa(pasta);
+    QVERIFY(tampa.open(QIODevice::WriteOnly));
+    tampa.close();
+    const auto removeTampa = qScopeGuard([&] { QFile::remove(pasta); });
+
+    abre(processo(QStringLiteral("processos/CP_000124_2026.KRD")));
+    m_respostas->takeLog();
+    m_respostas->expect(ModalResponder::ok());
+    digita(PropostasPorItem, false);
+    const QStringList log = m_respostas->takeLog();
+    QCOMPARE(log.size(), 1);
+    QVERIFY2(log.constFirst().startsWith(
+                 Adv + QStringLiteral("A proposta foi registrada, mas não pôde ser guardada para recuperação:\n")),
+             qPrintable(log.constFirst()));
+    QVERIFY(log.constFirst().endsWith(QStringLiteral("As propostas seguintes também não serão guardadas: grave-as com "
+                                                     "\"Encerrar\" assim que puder.")));
+    QVERIFY(m_driver->find<QLabel>("PNL_ValorTotal")->text() != QStringLiteral("0,00 "));
+    QVERIFY(m_driver->button("BBT_Encerrar")->isEnabled());
 }
 
 void TestWindowRecuperacao::oneWindowPerFileAndSupplier()
