@@ -1,5 +1,6 @@
 #include "app/StartArguments.h"
 
+#include "app/RoteiroDeTeste.h"
 #include "app/UNT_VELQPropostas.h"
 #include "widgets/Application.h"
 
@@ -63,7 +64,12 @@ void selfTest(TFRM_VELQPropostas& window, QDeadlineTimer deadline)
 
 void apply(TFRM_VELQPropostas& window, const QStringList& arguments)
 {
-    if (arguments.isEmpty())
+    if (arguments.isEmpty()) {
+        // Typed work waiting in recovery journals is told at once, with how to get it back.
+        window.AvisaRecuperacao();
+        return;
+    }
+    if (RoteiroDeTeste::inicia(arguments, window))
         return;
     if (arguments.constFirst() == u"--self-test") {
         QTimer::singleShot(0, &window, [&window] { selfTest(window, QDeadlineTimer(ExposeTimeout)); });

@@ -2,6 +2,7 @@
 
 #include "ui_UNT_VELQPropostas.h"
 
+#include "app/TrabalhoGuardado.h"
 #include "controls/Cp1252Validator.h"
 #include "data/ClientDataSet.h"
 #include "dialogs/UNT_Mensagem1.h"
@@ -22,6 +23,9 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#if QT_CONFIG(sessionmanager)
+#include <QSessionManager>
+#endif
 #include <QShortcut>
 #include <QShowEvent>
 #include <QStyle>
@@ -39,8 +43,14 @@ TFRM_VELQPropostas::TFRM_VELQPropostas(QWidget* parent)
     , CDS_Lote(new ClientDataSet(this))
     , DST_Lote(nullptr)
     , OPG_Arquivo(new OpenFileDialog(this))
+    , Trabalho(std::make_unique<TrabalhoGuardado>())
 {
     ui->setupUi(this);
+#if QT_CONFIG(sessionmanager)
+    // A log-off or shutdown is not held up by the question about unwritten proposals while the journal holds them:
+    // the next opening of the file offers them back.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { SessaoTerminando = true; });
+#endif
 
     // A fixed-size window with minimize but no maximize, as the supplier always saw it.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -214,7 +224,8 @@ void TFRM_VELQPropostas::closeEvent(QCloseEvent* event)
 {
     // Recorded proposals that "Encerrar" has not written are not dropped without a question.
     bool fecha = true;
-    Application::guarded([&] { fecha = descartaPropostas(); })();
+    if (!(SessaoTerminando && Trabalho->guardaTudo()))
+        Application::guarded([&] { fecha = descartaPropostas(); })();
     if (!fecha) {
         event->ignore();
         return;
@@ -321,6 +332,7 @@ void TFRM_VELQPropostas::BBT_LimparClick()
     if (!descartaPropostas())
         return;
     PropostasPendentes = false;
+    Trabalho->solta();
     ArquivoPendente.clear();
     CDS_Processo->close();
     CDS_Processo->setFiltered(false);

@@ -11,6 +11,19 @@ class ClientDataSet;
 class DataSetModel;
 class QAction;
 class QFileDialog;
+class QLockFile;
+class TrabalhoGuardado;
+
+namespace OpeningJudgement {
+struct Header;
+}
+namespace ProposalRules {
+struct Values;
+}
+namespace RecoveryJournal {
+struct Contents;
+struct Origin;
+} // namespace RecoveryJournal
 
 namespace Ui {
 class TFRM_VELQPropostas;
@@ -45,8 +58,13 @@ public:
     // (CP_/PL_, .KRD/.PRO) chooses the purpose; a proposal file opens at once, a process file as soon as
     // "Confirmar" has accepted the supplier, both through the same path as the open dialog.
     void AbreArquivoInicial(const QString& arquivo);
+    // At start-up with no file given: when typed work waits in recovery journals, one line in the object's box
+    // says so and how to get it back.
+    void AvisaRecuperacao();
 
 protected:
+    friend class RoteiroDeTestePassos; // the test-only script driver (RoteiroDeTeste)
+
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -69,6 +87,9 @@ private:
     // Files
     void BBT_ArquivoClick(QObject* sender);
     void AbreArquivo(const QString& arquivo, bool processo);
+    void formataColunas();
+    void exibeCabecalho(const OpeningJudgement::Header& cabecalho, bool processo);
+    void liberaDigitacao(bool modoLote);
     void BBT_EncerrarClick();
     void BBT_RelatorioClick();
     void SPB_TutorialClick();
@@ -103,9 +124,15 @@ private:
     void filtraLoteAtual();
     void pintaListra(const DBGrid& grade, const DBGrid::DrawCell& celula) const;
     static void recusaExclusao(int& key, Qt::KeyboardModifiers shift);
-    bool fornecedorArmazenavel(const QString& numero);
-    bool fornecedorDoArquivo(ClientDataSet& dataSet, const QString& arquivo, const QString& numero);
     bool descartaPropostas();
+
+    // The typed work kept outside the window
+    bool reservaArquivo(const QString& arquivo, bool processo, const QString& fornecedor, const QString& nome,
+                        bool modoLote, RecoveryJournal::Origin& origem, std::unique_ptr<QLockFile>& trava);
+    void registraNoDiario(const ProposalRules::Values& valores);
+    void ofereceRecuperacao();
+    void recuperaPropostas(const RecoveryJournal::Contents& conteudo);
+    static QString avisoDeRecuperacao();
 
     std::unique_ptr<Ui::TFRM_VELQPropostas> ui;
 
@@ -126,4 +153,7 @@ private:
     QString ArquivoPendente;
     int FinalidadePendente = -1;
     QString arquivoAberto; // the file opened last, as chosen
+    std::unique_ptr<TrabalhoGuardado> Trabalho;
+    // The session is ending (log-off, shutdown): the window closes without asking when the journal holds the work.
+    bool SessaoTerminando = false;
 };

@@ -192,6 +192,7 @@ void TFRM_VELQPropostas::BBT_GravarClick()
 
     Regras::recordProposal(*CDS_Processo, juizo.values);
     PropostasPendentes = true;
+    registraNoDiario(juizo.values);
 
     ItemAtivo = true;
     CDS_Processo->next();

@@ -227,6 +227,11 @@ void TFRM_VELQPropostas::importaPlanilha()
             ProposalImport::apply(*CDS_Processo, plano);
             gravadas = plano.offerCount();
             anuladas = plano.withdrawalCount();
+            // Withdrawals too: the journal replays what the sheet recorded, as typing 0 with its question would.
+            for (const ProposalImport::Proposal& proposta : plano.proposals) {
+                CDS_Processo->setRecNo(proposta.recNo);
+                registraNoDiario(proposta.values);
+            }
         }
     });
     if (!gravadas && !anuladas)

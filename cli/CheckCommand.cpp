@@ -10,6 +10,7 @@
 #include "platform/DataSetError.h"
 #include "platform/FixedPoint.h"
 #include "platform/NumberFormat.h"
+#include "proposal/OpeningJudgement.h"
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -79,6 +80,21 @@ void printItems(const ProcessCheck& check, QTextStream& out)
         out << "Total das propostas: " << money(check.total()) << '\n';
 }
 
+// What the window says when the file is opened for its purpose: with its own supplier when it names one ("Abrir
+// Propostas"), read as a process file otherwise. Empty when it opens.
+QString openingRefusal(const QString& fileName, const ProcessCheck& check)
+{
+    try {
+        const OpeningJudgement::Opening opening
+            = OpeningJudgement::judgeOpening(fileName, check.purpose(),
+                                             check.supplierNumber().isEmpty() ? OpeningJudgement::Supplier::asStored()
+                                                                              : OpeningJudgement::Supplier::fromFile());
+        return opening.refusal.text;
+    } catch (const DataSetError& error) {
+        return error.message();
+    }
+}
+
 void printClosing(const ProcessCheck& check, QTextStream& out)
 {
     if (!check.itemsRead() || !check.purpose())
@@ -110,7 +126,8 @@ QString CheckCommand::description() const
         "    parte, que impedem o \"Encerrar\", com a mesma lista de lotes que o programa mostra;\n"
         "  - o total das propostas, somado em ponto fixo como o programa o soma;\n"
         "  - num arquivo de propostas, o fornecedor (um CNPF ou CNPJ válido, o mesmo em todos os itens) e\n"
-        "    o nome do arquivo que o \"Encerrar\" gravaria, que deve ser o do próprio arquivo.\n\n"
+        "    o nome do arquivo que o \"Encerrar\" gravaria, que deve ser o do próprio arquivo;\n"
+        "  - se o programa abre o arquivo (\"Abertura:\"), e a mensagem com que o recusaria.\n\n"
         "A finalidade vem dos campos do arquivo (NRO_COTACAO: cotação; NRO_PROCESSO: processo\n"
         "licitatório), a menos que --finalidade a escolha, como o usuário a escolhe no programa.\n\n"
         "Situação de saída: 0 nada a apontar, 1 algum problema encontrado, 2 arquivo ilegível ou\n"
@@ -122,12 +139,9 @@ QString CheckCommand::description() const
 int CheckCommand::run(const CommandArguments& arguments, QTextStream& out, QTextStream& err)
 {
     std::optional<PR::Purpose> purpose;
-    if (arguments.isSet(QStringLiteral("--finalidade"))) {
-        purpose = parsePurposeOption(arguments.value(QStringLiteral("--finalidade")));
-        if (!purpose) {
-            printError(err, unknownPurpose(arguments.value(QStringLiteral("--finalidade"))));
-            return ExitStatus::Unusable;
-        }
+    if (QString error; !readPurposeOption(arguments, purpose, error)) {
+        printError(err, error);
+        return ExitStatus::Unusable;
     }
 
     const QString fileName = arguments.positionals().constFirst();
@@ -146,17 +160,24 @@ int CheckCommand::run(const CommandArguments& arguments, QTextStream& out, QText
     ProcessCheck check(dataSet, purpose);
     check.setFileName(QFileInfo(fileName).fileName());
     check.run();
+    QStringList findings = check.findings();
+    const QString refusal = openingRefusal(fileName, check);
+    // The refusal is a finding of its own when nothing found above explains it.
+    if (!refusal.isEmpty() && findings.isEmpty())
+        findings.append(refusal);
 
     out << "Arquivo: " << QFileInfo(fileName).fileName() << '\n';
     printSummary(check, out);
     printItems(check, out);
     printClosing(check, out);
-    if (check.findings().isEmpty()) {
+    out << (refusal.isEmpty() ? QStringLiteral("Abertura: o programa abre o arquivo\n")
+                              : QStringLiteral("Abertura: recusada - %1\n").arg(refusal));
+    if (findings.isEmpty()) {
         out << "Nenhum problema encontrado.\n";
         return ExitStatus::Ok;
     }
-    out << "Problemas encontrados: " << check.findings().size() << '\n';
-    for (const QString& finding : check.findings())
+    out << "Problemas encontrados: " << findings.size() << '\n';
+    for (const QString& finding : findings)
         out << "  - " << finding << '\n';
     return ExitStatus::Finding;
 }

@@ -7,6 +7,7 @@
 #include "cli/InfoCommand.h"
 #include "cli/PlanilhaCommand.h"
 #include "cli/ProporCommand.h"
+#include "cli/RecuperarCommand.h"
 #include "platform/DataSetError.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,7 @@ PacoteTool::PacoteTool(std::unique_ptr<Command> relatorio)
     m_commands.push_back(std::move(relatorio));
     m_commands.push_back(std::make_unique<PlanilhaCommand>());
     m_commands.push_back(std::make_unique<ProporCommand>());
+    m_commands.push_back(std::make_unique<RecuperarCommand>());
 }
 
 PacoteTool::~PacoteTool() = default;

@@ -5,8 +5,8 @@
 #include "data/ClientDataSet.h"
 #include "platform/DataSetError.h"
 #include "platform/NativePath.h"
+#include "proposal/OpeningJudgement.h"
 #include "proposal/ProcessRecord.h"
-#include "proposal/ProcessValues.h"
 #include "proposal/SpreadsheetFile.h"
 
 #include <QTextStream>
@@ -33,18 +33,15 @@ int PlanilhaCommand::run(const CommandArguments& arguments, QTextStream& out, QT
     const QString output = arguments.positionals().at(1);
     ClientDataSet items;
     try {
-        items.loadFromFile(input);
+        // The items of a file the window would open, for its purpose, as they are stored.
+        OpeningJudgement::Opening opening
+            = OpeningJudgement::judgeOpening(input, std::nullopt, OpeningJudgement::Supplier::asStored());
+        if (!opening.accepted()) {
+            printError(err, opening.refusal.text);
+            return ExitStatus::Unusable;
+        }
         items.setIndexFieldNames(QString::fromLatin1(ProcessRecord::INDEX_PROCESSO));
-        if (const QString missing = ProcessRecord::checkItemGridFields(items); !missing.isEmpty()) {
-            printError(
-                err,
-                QStringLiteral("O arquivo %1 não tem os itens de um processo.\n%2").arg(nativePath(input), missing));
-            return ExitStatus::Unusable;
-        }
-        if (const QString values = ProcessValues::problem(items); !values.isEmpty()) {
-            printError(err, QStringLiteral("O arquivo %1 não pode ser aberto.\n%2").arg(input, values));
-            return ExitStatus::Unusable;
-        }
+        items.openPacket(std::move(opening.packet));
     } catch (const DataSetError& e) {
         printError(err, e.message());
         return ExitStatus::Unusable;

@@ -158,7 +158,7 @@ void ProcessCheck::readHeader()
             }
         }
         if (const Field* f = field(PR::NRO_FORNECEDOR))
-            m_supplierNumber = f->asString().trimmed();
+            m_supplierNumber = PR::supplierNumberOf(f->asString());
         if (const Field* f = field(PR::DES_NOME))
             m_supplierName = f->asString().trimmed();
     } catch (const DataSetError& error) {
@@ -209,12 +209,12 @@ void ProcessCheck::readItems()
     }
     if (m_dataSet.findField(QString::fromLatin1(PR::NRO_FORNECEDOR))) {
         if (const int record = PR::recordOfAnotherSupplier(m_dataSet, m_supplierNumber)) {
-            m_findings.append(
-                QStringLiteral("Os registros não são todos do mesmo fornecedor: o registro %1 tem "
-                               "\"%2\" e o primeiro \"%3\".")
-                    .arg(record)
-                    .arg(m_dataSet.fieldByName(QString::fromLatin1(PR::NRO_FORNECEDOR)).asString().trimmed(),
-                         m_supplierNumber));
+            m_findings.append(QStringLiteral("Os registros não são todos do mesmo fornecedor: o registro %1 tem "
+                                             "\"%2\" e o primeiro \"%3\".")
+                                  .arg(record)
+                                  .arg(PR::supplierNumberOf(
+                                           m_dataSet.fieldByName(QString::fromLatin1(PR::NRO_FORNECEDOR)).asString()),
+                                       m_supplierNumber));
         }
     }
     try {

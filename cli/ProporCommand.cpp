@@ -2,23 +2,24 @@
 
 #include "cli/CommandArguments.h"
 #include "cli/ExitStatus.h"
-#include "cli/ProcessCheck.h"
+#include "cli/ProposalWriting.h"
 #include "cli/PurposeOption.h"
 #include "data/ClientDataSet.h"
 #include "platform/DataSetError.h"
+#include "platform/NativePath.h"
 #include "platform/Trim.h"
+#include "proposal/OpeningJudgement.h"
 #include "proposal/ProcessRecord.h"
-#include "proposal/ProcessValues.h"
 #include "proposal/ProposalImport.h"
 #include "proposal/ProposalRules.h"
 #include "proposal/SpreadsheetFile.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
 
 namespace PR = ProcessRecord;
 namespace Regras = ProposalRules;
+namespace Abertura = OpeningJudgement;
 
 namespace {
 
@@ -60,127 +61,100 @@ QString ProporCommand::description() const
         "  --confirmar                      responde Ok à pergunta sobre itens sem proposta");
 }
 
+namespace {
+
+// "Confirmar": the number's check digits, the name present and storable; the refusal, or empty.
+QString confirmSupplier(const QString& number, const QString& name)
+{
+    try {
+        const Regras::SupplierJudgement supplier = Regras::judgeSupplier(PR::isCnpfNumber(number), number, name);
+        if (supplier.input != Regras::SupplierJudgement::Input::None)
+            return supplier.message.text;
+    } catch (const DataSetError& e) {
+        return e.message();
+    }
+    return PR::storableTextProblem(QStringLiteral("O nome do fornecedor"), name);
+}
+
+// "Gravar" for every row of the spreadsheet, or for none when one is refused.
+int recordSheet(const QString& sheetFile, ClientDataSet& processo, bool lotMode, ProposalImport::Plan& plan,
+                QString& error)
+{
+    QList<ProposalSheet::Entry> entries;
+    QList<ProposalSheet::Problem> problems;
+    if (!SpreadsheetFile::read(sheetFile, entries, problems, &error))
+        return ExitStatus::Unusable;
+    plan = ProposalImport::plan(processo, lotMode, entries);
+    problems += plan.problems;
+    if (!problems.isEmpty()) {
+        std::stable_sort(problems.begin(), problems.end(),
+                         [](const auto& a, const auto& b) { return a.line < b.line; });
+        error = QStringLiteral("A planilha %1 tem %2 e nada foi gravado:\n%3")
+                    .arg(QFileInfo(sheetFile).fileName(),
+                         problems.size() == 1 ? QStringLiteral("1 linha recusada")
+                                              : QStringLiteral("%1 linhas recusadas").arg(problems.size()),
+                         ProposalImport::report(problems));
+        return ExitStatus::Finding;
+    }
+    ProposalImport::apply(processo, plan);
+    return ExitStatus::Ok;
+}
+
+} // namespace
+
 int ProporCommand::run(const CommandArguments& arguments, QTextStream& out, QTextStream& err)
 {
     const QString processFile = arguments.positionals().at(0);
     const QString sheetFile = arguments.positionals().at(1);
     std::optional<PR::Purpose> purpose;
-    if (arguments.isSet(QStringLiteral("--finalidade"))) {
-        purpose = parsePurposeOption(arguments.value(QStringLiteral("--finalidade")));
-        if (!purpose) {
-            printError(err, unknownPurpose(arguments.value(QStringLiteral("--finalidade"))));
-            return ExitStatus::Unusable;
-        }
-    }
-
-    // Confirmar
-    const QString number = supplierDigits(arguments.value(QStringLiteral("--fornecedor")));
-    const QString name = trimBlanks(arguments.value(QStringLiteral("--nome")));
-    const bool cnpf = number.size() == 11;
-    try {
-        const Regras::SupplierJudgement supplier = Regras::judgeSupplier(cnpf, number, name);
-        if (supplier.input != Regras::SupplierJudgement::Input::None) {
-            printError(err, supplier.message.text);
-            return ExitStatus::Finding;
-        }
-    } catch (const DataSetError& e) {
-        printError(err, e.message());
-        return ExitStatus::Finding;
-    }
-    if (const QString problem = PR::storableTextProblem(QStringLiteral("O nome do fornecedor"), name);
-        !problem.isEmpty()) {
-        printError(err, problem);
-        return ExitStatus::Finding;
-    }
-
-    // Abrir
-    ClientDataSet processo;
-    std::optional<ProcessCheck> check;
-    try {
-        processo.loadFromFile(processFile);
-        processo.setIndexFieldNames(QString::fromLatin1(PR::INDEX_PROCESSO));
-        QString problem = PR::checkItemGridFields(processo);
-        if (problem.isEmpty())
-            problem = ProcessValues::problem(processo);
-        if (!problem.isEmpty()) {
-            printError(err,
-                       QStringLiteral("O arquivo %1 não pode ser aberto.\n%2")
-                           .arg(QFileInfo(processFile).fileName(), problem));
-            return ExitStatus::Unusable;
-        }
-        check.emplace(processo, purpose);
-        check->run();
-        if (!check->purpose() || !check->headerRead() || !check->hasNumber()) {
-            printError(err,
-                       QStringLiteral("O arquivo %1 não pode ser aberto.\n%2")
-                           .arg(QFileInfo(processFile).fileName(), check->findings().join(u'\n')));
-            return ExitStatus::Unusable;
-        }
-        processo.setIndexFieldNames(QString::fromLatin1(PR::INDEX_PROCESSO));
-        processo.first();
-        if (const QString numbers
-            = processo.isEmpty() ? QString() : PR::checkProcessNumbers(processo, *check->purpose());
-            !numbers.isEmpty()) {
-            printError(err,
-                       QStringLiteral("O arquivo %1 não pode ser aberto.\n%2")
-                           .arg(QFileInfo(processFile).fileName(), numbers));
-            return ExitStatus::Unusable;
-        }
-        PR::writeSupplier(processo, number, name);
-    } catch (const DataSetError& e) {
-        printError(err, e.message());
-        return ExitStatus::Unusable;
-    }
-
-    // Gravar, row by row
-    QList<ProposalSheet::Entry> entries;
-    QList<ProposalSheet::Problem> problems;
     QString error;
-    if (!SpreadsheetFile::read(sheetFile, entries, problems, &error)) {
+    if (!readPurposeOption(arguments, purpose, error)) {
         printError(err, error);
         return ExitStatus::Unusable;
     }
-    const ProposalImport::Plan plan = ProposalImport::plan(processo, check->lotMode(), entries);
-    problems += plan.problems;
-    if (!problems.isEmpty()) {
-        std::stable_sort(problems.begin(), problems.end(),
-                         [](const auto& a, const auto& b) { return a.line < b.line; });
-        printError(err,
-                   QStringLiteral("A planilha %1 tem %2 e nada foi gravado:\n%3")
-                       .arg(QFileInfo(sheetFile).fileName(),
-                            problems.size() == 1 ? QStringLiteral("1 linha recusada")
-                                                 : QStringLiteral("%1 linhas recusadas").arg(problems.size()),
-                            ProposalImport::report(problems)));
-        return ExitStatus::Finding;
-    }
-    ProposalImport::apply(processo, plan);
 
-    // Encerrar
-    const Regras::Closing closing = Regras::judgeClosing(Regras::tally(processo), check->lotMode());
-    if (closing.verdict == Regras::Closing::Verdict::Refuse
-        || (closing.verdict == Regras::Closing::Verdict::Ask && !arguments.isSet(QStringLiteral("--confirmar")))) {
-        printError(err, closing.message.text);
-        if (closing.verdict == Regras::Closing::Verdict::Ask)
-            err << "(--confirmar responde Ok a esta pergunta.)\n";
+    const QString number = supplierDigits(arguments.value(QStringLiteral("--fornecedor")));
+    const QString name = trimBlanks(arguments.value(QStringLiteral("--nome")));
+    if (error = confirmSupplier(number, name); !error.isEmpty()) {
+        printError(err, error);
         return ExitStatus::Finding;
     }
-    const QString folder = arguments.isSet(QStringLiteral("--pasta")) ? arguments.value(QStringLiteral("--pasta"))
-                                                                      : QFileInfo(processFile).absolutePath();
+
+    ClientDataSet processo;
+    Abertura::Opening opening;
     try {
-        const QString fileName = PR::proposalFileName(*check->purpose(), check->number(), check->year(), number);
-        const QString target = QDir(folder).filePath(fileName);
-        processo.saveToFile(target, PacketFormat::Binary);
-        const int offers = plan.offerCount();
-        out << "Gravado " << QDir::toNativeSeparators(target) << " (" << offers
-            << (offers == 1 ? " proposta" : " propostas");
-        if (plan.withoutPrice)
-            out << ", " << plan.withoutPrice << (plan.withoutPrice == 1 ? " linha" : " linhas") << " sem valor";
-        out << ").\n";
-        if (const QString withdrawn = plan.withdrawalSummary(); !withdrawn.isEmpty())
-            out << withdrawn << '\n';
+        opening = Abertura::judgeOpening(processFile, purpose, Abertura::Supplier::confirmed(number, name));
+        if (!opening.accepted()) {
+            printError(err, opening.refusal.text);
+            return ExitStatus::Unusable;
+        }
+        processo.setIndexFieldNames(QString::fromLatin1(PR::INDEX_PROCESSO));
+        processo.openPacket(std::move(opening.packet));
     } catch (const DataSetError& e) {
         printError(err, e.message());
         return ExitStatus::Unusable;
     }
+
+    ProposalImport::Plan plan;
+    if (const int status = recordSheet(sheetFile, processo, opening.header.lotMode, plan, error);
+        status != ExitStatus::Ok) {
+        printError(err, error);
+        return status;
+    }
+
+    const QString folder = arguments.isSet(QStringLiteral("--pasta")) ? arguments.value(QStringLiteral("--pasta"))
+                                                                      : QFileInfo(processFile).absolutePath();
+    QString target;
+    const int status = writeProposalFile(processo, opening.header, folder,
+                                         arguments.isSet(QStringLiteral("--confirmar")), target, err);
+    if (status != ExitStatus::Ok)
+        return status;
+    const int offers = plan.offerCount();
+    out << "Gravado " << nativePath(target) << " (" << offers << (offers == 1 ? " proposta" : " propostas");
+    if (plan.withoutPrice)
+        out << ", " << plan.withoutPrice << (plan.withoutPrice == 1 ? " linha" : " linhas") << " sem valor";
+    out << ").\n";
+    if (const QString withdrawn = plan.withdrawalSummary(); !withdrawn.isEmpty())
+        out << withdrawn << '\n';
     return ExitStatus::Ok;
 }

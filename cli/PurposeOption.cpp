@@ -1,5 +1,7 @@
 #include "cli/PurposeOption.h"
 
+#include "cli/CommandArguments.h"
+
 std::optional<ProcessRecord::Purpose> parsePurposeOption(const QString& text)
 {
     const QString key = text.trimmed().toLower();
@@ -13,4 +15,16 @@ std::optional<ProcessRecord::Purpose> parsePurposeOption(const QString& text)
 QString unknownPurpose(const QString& text)
 {
     return QStringLiteral("Finalidade desconhecida: \"%1\" (use cotacao ou licitacao).").arg(text);
+}
+
+bool readPurposeOption(const CommandArguments& arguments, std::optional<ProcessRecord::Purpose>& purpose,
+                       QString& error)
+{
+    purpose.reset();
+    if (!arguments.isSet(QStringLiteral("--finalidade")))
+        return true;
+    purpose = parsePurposeOption(arguments.value(QStringLiteral("--finalidade")));
+    if (!purpose)
+        error = unknownPurpose(arguments.value(QStringLiteral("--finalidade")));
+    return purpose.has_value();
 }

@@ -237,6 +237,11 @@ bool isValidSupplierNumber(const QString& supplierNumber)
     return true;
 }
 
+QString supplierNumberOf(const QString& text)
+{
+    return trimBlanks(text);
+}
+
 bool isCnpfNumber(const QString& supplierNumber)
 {
     return supplierNumber.size() == 11;
@@ -253,7 +258,7 @@ int recordOfAnotherSupplier(ClientDataSet& dataSet, const QString& supplierNumbe
     int recordNumber = 0;
     for (dataSet.first(); !dataSet.eof(); dataSet.next()) {
         ++recordNumber;
-        if (trimBlanks(supplier.asString()) != supplierNumber)
+        if (supplierNumberOf(supplier.asString()) != supplierNumber)
             return recordNumber;
     }
     return 0;
@@ -261,7 +266,7 @@ int recordOfAnotherSupplier(ClientDataSet& dataSet, const QString& supplierNumbe
 
 QString proposalFileName(Purpose purpose, qint64 number, qint64 year, const QString& supplierNumber)
 {
-    const QString supplier = supplierNumber.trimmed();
+    const QString supplier = supplierNumberOf(supplierNumber);
     if (!isValidSupplierNumber(supplier))
         throw DataSetError(
             QStringLiteral("O número do fornecedor \"%1\" não pode formar o nome do arquivo de propostas: "

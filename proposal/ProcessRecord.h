@@ -151,6 +151,10 @@ bool isValidSupplierNumber(const QString& supplierNumber); // digits only, not e
 // is refused when it is opened, not after the user's work; empty when both can name the file. Throws DataSetError
 // when a field is missing or its value does not convert.
 QString checkProcessNumbers(const ClientDataSet& dataSet, Purpose purpose);
+// The supplier number a stored or typed text holds: blanks and control characters removed from both ends, other
+// spaces (a no-break space) kept, so that such a number is refused rather than mended. The one trim of supplier
+// numbers, wherever they come from.
+QString supplierNumberOf(const QString& text);
 // A supplier number of 11 characters is a CNPF, of any other length a CNPJ.
 bool isCnpfNumber(const QString& supplierNumber);
 // The check digits of the CNPF or CNPJ that the number is, by its length, hold.

@@ -47,6 +47,17 @@ Message supplierNumberMissing(bool cnpf)
             QStringLiteral("ADV")};
 }
 
+Message storableSupplierNumber(const QString& number)
+{
+    if (!PR::isValidSupplierNumber(number))
+        return {QStringLiteral("O número do fornecedor \"%1\" não é válido: deve ter somente dígitos.").arg(number),
+                QStringLiteral("ERR")};
+    if (!PR::supplierCheckDigitsHold(number))
+        return {QStringLiteral("O número do fornecedor \"%1\" não é um CNPF nem um CNPJ válido.").arg(number),
+                QStringLiteral("ERR")};
+    return {};
+}
+
 SupplierJudgement judgeSupplier(bool cnpf, const QString& number, const QString& name)
 {
     SupplierJudgement judgement;

@@ -39,6 +39,10 @@ Message supplierNumberMissing(bool cnpf);
 
 // ---- Confirming the supplier ("Confirmar") ----
 
+// A supplier number that may name a proposal file: digits only, and a CNPF or CNPJ whose check digits hold, so
+// that the name and the records always name one real supplier. An "ERR" message when it may not; empty when it may.
+Message storableSupplierNumber(const QString& number);
+
 struct SupplierJudgement
 {
     enum class Input

@@ -5,8 +5,6 @@
 
 #include <QString>
 
-class ClientDataSet;
-
 // The proposal report of a process or proposal file on its own, as the main window would print it
 // for that file: the purpose from the purpose fields the file holds (NRO_COTACAO: price
 // quotation, else NRO_PROCESSO: bidding process), the header captions from the first record.
@@ -22,13 +20,6 @@ public:
     QString errorString() const { return m_errorString; }
     // The items the last report listed (those with a proposed quantity); 0 before any.
     int itemCount() const { return m_itemCount; }
-
-    // The window's captions for the process dataset's current record, as the opening of a file
-    // fills them: the body's CNPJ formatted 99.999.999/9999-99 (empty when blank), the tallying
-    // description after one blank. Throws DataSetError for a missing field.
-    static ProposalReportHeader headerFromRecord(const ClientDataSet& processo, int finalidade);
-    // 0 for a quotation file, 1 for a bidding process file, -1 when the file holds neither number.
-    static int purposeOf(const ClientDataSet& processo);
 
 private:
     QString m_errorString;

@@ -2,7 +2,11 @@
 // opening to ready (the supplier written into every record: 100,000 new versions in the change log),
 // "Gravar" in lot mode and in item mode, a lot switch, and "Encerrar" up to the written file. Goals: opening under
 // 0.25 s, each "Gravar" and lot switch under 30 ms, "Encerrar" under 0.5 s, the window's peak memory (from the
-// opening on, the process file's making left out) under twice the written file.
+// opening on, the process file's making left out) under twice the written file. Every "Gravar" appends to the
+// recovery journal durably (in a folder on the local disk); the replay of 3,000 journalled proposals into the
+// 100,000-item file is timed in the rules alone and through the window's opening (goal under 0.5 s), and the
+// journal's bytes per proposal are given. The journal needs the hash of the opened file, computed aside from the
+// opening on: the first "Gravar" right after an opening (as here, not as a user types) may wait for it.
 //   bench_app [ITENS]        (QT_QPA_PLATFORM=offscreen unless set)
 #include "support/ModalResponder.h"
 #include "support/WindowDriver.h"
@@ -11,6 +15,8 @@
 #include "bench/MemoryUse.h"
 #include "bench/ProcessGenerator.h"
 #include "data/ClientDataSet.h"
+#include "proposal/OpeningJudgement.h"
+#include "proposal/RecoveryJournal.h"
 #include "widgets/Application.h"
 #include "widgets/DBGrid.h"
 
@@ -162,6 +168,10 @@ int main(int argc, char* argv[])
     Application application(argc, argv);
     const int items = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     QTextStream out(stdout);
+    // The recovery journals on the local disk (beside the working folder, not in a memory file system), apart
+    // from the user's.
+    QTemporaryDir dataFolder(QDir::current().filePath(QStringLiteral("bench-dados-XXXXXX")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataFolder.path()));
 
     QTemporaryDir folder;
     const QString lotFile = QDir(folder.path()).filePath(QStringLiteral("PL_000045_2026.KRD"));
@@ -226,6 +236,66 @@ int main(int argc, char* argv[])
     }
     QDir::setCurrent(cwd);
 
+    // Recovery: 3,000 proposals of the lot file in its journal, replayed by the rules alone, then offered back and
+    // replayed by the window when the file is opened again.
+    const int journalled = std::min(3000, items);
+    RecoveryJournal::Origin origin;
+    origin.file = QFileInfo(lotFile).absoluteFilePath();
+    origin.purpose = ProcessRecord::Purpose::Licitacao;
+    origin.supplierNumber = Cnpj;
+    origin.supplierName = QStringLiteral("Fornecedor de Teste Ltda");
+    origin.lotMode = true;
+    if (!RecoveryJournal::fileHash(lotFile, origin.fileHash, error))
+        fail(error);
+    QList<RecoveryJournal::Entry> entries;
+    for (int i = 0; i < journalled; ++i) {
+        RecoveryJournal::Entry entry;
+        entry.lot = i / 50 + 1;
+        entry.item = i % 50 + 1;
+        entry.values = {QStringLiteral("Marca %1").arg(i % 13), 1, 2.0 + i % 7, 2.0 + i % 7};
+        entry.recordedAt = QDateTime::currentDateTime();
+        entries.append(entry);
+    }
+    const QString journalPath = RecoveryJournal::journalPath(origin);
+    Figures durableAppend; // one proposal on the disk: what the journal adds to each "Gravar"
+    {
+        RecoveryJournal::Writer writer;
+        if (!writer.start(journalPath, origin))
+            fail(writer.errorString());
+        for (const RecoveryJournal::Entry& entry : entries) {
+            QElapsedTimer timer;
+            timer.start();
+            if (!writer.append(entry))
+                fail(writer.errorString());
+            durableAppend.values.append(double(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+    const qint64 journalBytes = QFileInfo(journalPath).size();
+    double replayRules = 0;
+    RecoveryJournal::Replay replayed;
+    {
+        OpeningJudgement::Opening opening = OpeningJudgement::judgeOpening(
+            lotFile, origin.purpose, OpeningJudgement::Supplier::confirmed(Cnpj, origin.supplierName));
+        ClientDataSet processo;
+        processo.setIndexFieldNames(QString::fromLatin1(ProcessRecord::INDEX_PROCESSO));
+        processo.openPacket(std::move(opening.packet));
+        replayRules = milliseconds([&] { replayed = RecoveryJournal::replay(processo, entries); });
+    }
+    double openRecovered = 0;
+    {
+        Driver window;
+        window.confirmSupplier();
+        window.responder().expect(ModalResponder::openFile(lotFile));
+        window.responder().expect(ModalResponder::ok()); // "Há 3000 propostas digitadas ...": Ok
+        auto* lotGrid = window.find<DBGrid>("DBG_Lote");
+        openRecovered
+            = milliseconds([&] { window.click(window.find<QPushButton>("BBT_Arquivo")); },
+                           [&] { return !window.responder().pending() && QApplication::focusWidget() == lotGrid; });
+        if (window.responder().pending() || !window.find<QPushButton>("BBT_Encerrar")->isEnabled())
+            fail(QStringLiteral("the journal was not offered: %1").arg(window.responder().log().join(u'\n')));
+    }
+    QDir::setCurrent(cwd);
+
     const auto verdict
         = [](bool met) { return met ? QStringLiteral("meta atingida") : QStringLiteral("meta NÃO atingida"); };
     out << QStringLiteral("Abrir, modo por lote (até a grade pronta): %1 ms (meta < 250): %2\n")
@@ -238,6 +308,12 @@ int main(int argc, char* argv[])
                .arg(recordLot.summary(), verdict(recordLot.maximum() < 30));
     out << QStringLiteral("Gravar, modo por item: %1 (meta < 30): %2\n")
                .arg(recordItem.summary(), verdict(recordItem.maximum() < 30));
+    out << QStringLiteral("  o primeiro Gravar logo depois de abrir (espera o resumo do arquivo para o diário): por "
+                          "lote %1 ms, por item %2 ms; sem ele, máximos %3 ms e %4 ms\n")
+               .arg(recordLot.values.constFirst(), 0, 'f', 1)
+               .arg(recordItem.values.constFirst(), 0, 'f', 1)
+               .arg(*std::max_element(recordLot.values.begin() + 1, recordLot.values.end()), 0, 'f', 1)
+               .arg(*std::max_element(recordItem.values.begin() + 1, recordItem.values.end()), 0, 'f', 1);
     out << QStringLiteral("Troca de lote: %1 (meta < 30): %2\n")
                .arg(switchLot.summary(), verdict(switchLot.maximum() < 30));
     out << QStringLiteral("Encerrar até o arquivo gravado, modo por lote: %1 ms (meta < 500): %2\n")
@@ -246,6 +322,25 @@ int main(int argc, char* argv[])
     out << QStringLiteral("Encerrar até o arquivo gravado, modo por item (com a pergunta): %1 ms (meta < 500): %2\n")
                .arg(closeItem, 0, 'f', 0)
                .arg(verdict(closeItem < 500));
+    out << QStringLiteral("Diário de recuperação: %1 propostas, %2 bytes, %3 bytes por proposta\n")
+               .arg(journalled)
+               .arg(journalBytes)
+               .arg(double(journalBytes) / journalled, 0, 'f', 1);
+    out << QStringLiteral("Proposta no diário, no disco (fdatasync), a parte do diário em cada Gravar: %1\n")
+               .arg(durableAppend.summary());
+    out << QStringLiteral(
+               "Recuperar %1 propostas, só as regras: %2 ms (%3 recuperadas, %4 recusadas) (meta < 500): %5\n")
+               .arg(journalled)
+               .arg(replayRules, 0, 'f', 0)
+               .arg(replayed.recovered)
+               .arg(replayed.refused)
+               .arg(verdict(replayRules < 500));
+    out << QStringLiteral("Abrir com a recuperação de %1 propostas (Ok incluído): %2 ms, %3 ms além do abrir (meta < "
+                          "500): %4\n")
+               .arg(journalled)
+               .arg(openRecovered, 0, 'f', 0)
+               .arg(openRecovered - openLot, 0, 'f', 0)
+               .arg(verdict(openRecovered - openLot < 500));
     if (windowPeakKb > 0)
         out << QStringLiteral("Pico de memória da janela, modo por lote: %1 MB, %2 vezes o arquivo gravado de %3 MB "
                               "(meta < 2): %4\n")

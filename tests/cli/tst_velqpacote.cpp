@@ -345,12 +345,14 @@ void TestVelqPacote::commands_data()
                         "Problemas encontrados: 2",
                         "\"12123123000199\", não é um CNPF nem um CNPJ válido"}
         << QStringList {};
-    QTest::newRow("check complete proposal")
-        << QStringList {"check", propostas + "CP_000124_2026_52998224725.PRO"} << 0
-        << QStringList {"Fornecedor: 52998224725 (CNPF)", "Modo: por item", "Total das propostas: 1.659,45",
-                        "Encerrar: grava o arquivo sem perguntar",
-                        "Arquivo de propostas: CP_000124_2026_52998224725.PRO"}
-        << QStringList {};
+    QTest::newRow("check complete proposal") << QStringList {"check", propostas + "CP_000124_2026_52998224725.PRO"} << 0
+                                             << QStringList {"Fornecedor: 52998224725 (CNPF)",
+                                                             "Modo: por item",
+                                                             "Total das propostas: 1.659,45",
+                                                             "Encerrar: grava o arquivo sem perguntar",
+                                                             "Arquivo de propostas: CP_000124_2026_52998224725.PRO",
+                                                             "Abertura: o programa abre o arquivo\n"}
+                                             << QStringList {};
     QTest::newRow("check proposal file named for another supplier")
         << QStringList {"check", "@tmp/CP_000124_2026_11222333000181.PRO"} << 1
         << QStringList {"Arquivo de propostas: CP_000124_2026_52998224725.PRO", "Problemas encontrados: 1",
@@ -374,7 +376,10 @@ void TestVelqPacote::commands_data()
         << QStringList {"Falta o campo NRO_COTACAO, da finalidade Cotação de Preços."} << QStringList {};
     QTest::newRow("check supplier number with a path")
         << QStringList {"check", invalidos + "CP_000124_2026_x.PRO"} << 1
-        << QStringList {"\"../../tmp/x\", deve conter apenas dígitos"} << QStringList {};
+        << QStringList {"\"../../tmp/x\", deve conter apenas dígitos",
+                        "Abertura: recusada - O número do fornecedor \"../../tmp/x\" não é válido: deve ter somente "
+                        "dígitos.\n"}
+        << QStringList {};
     QTest::newRow("check a packet of another layout")
         << QStringList {"check", conformance + "Embarcadero+RADStudio10.4Demos/country.cds"} << 1
         << QStringList {"O arquivo não tem os campos de nenhuma finalidade", "  - Falta o campo NRO_LOTE.\n",
@@ -866,7 +871,7 @@ void TestVelqPacote::generalHelpNamesEveryOption()
         }
         seen << name;
     }
-    QCOMPARE(seen.size(), 7);
+    QCOMPARE(seen.size(), 8);
     QVERIFY(help.contains(QStringLiteral("[--pasta PASTA] [--finalidade cotacao|licitacao] [--confirmar]\n")));
 }
 

@@ -775,9 +775,10 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message");
-        QTest::newRow("sem numero") << TEST_FIXTURES_DIR "/invalidos/CP_000048_2026.KRD"
-                                    << "O arquivo CP_000048_2026.KRD não traz o número da cotação (NRO_COTACAO) nem "
-                                       "o do processo (NRO_PROCESSO).";
+        QTest::newRow("sem numero")
+            << TEST_FIXTURES_DIR "/invalidos/CP_000048_2026.KRD"
+            << "O arquivo CP_000048_2026.KRD não pode ser aberto: não traz o número da cotação (NRO_COTACAO) nem "
+               "o do processo (NRO_PROCESSO).";
         QTest::newRow("cortado") << TEST_FIXTURES_DIR "/invalidos/PL_000049_2026.KRD" << QString();
         QTest::newRow("inexistente") << TEST_FIXTURES_DIR "/nao_existe.KRD" << QString();
     }
