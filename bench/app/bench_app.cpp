@@ -283,16 +283,16 @@ int main(int argc, char* argv[])
     }
     double openRecovered = 0;
     {
-        Driver window;
+        BenchWindow window;
         window.confirmSupplier();
-        window.responder().expect(ModalResponder::openFile(lotFile));
-        window.responder().expect(ModalResponder::ok()); // "Há 3000 propostas digitadas ...": Ok
+        window.responder.expect(ModalResponder::openFile(lotFile));
+        window.responder.expect(ModalResponder::ok()); // "Há 3000 propostas digitadas ...": Ok
         auto* lotGrid = window.find<DBGrid>("DBG_Lote");
         openRecovered
-            = milliseconds([&] { window.click(window.find<QPushButton>("BBT_Arquivo")); },
-                           [&] { return !window.responder().pending() && QApplication::focusWidget() == lotGrid; });
-        if (window.responder().pending() || !window.find<QPushButton>("BBT_Encerrar")->isEnabled())
-            fail(QStringLiteral("the journal was not offered: %1").arg(window.responder().log().join(u'\n')));
+            = milliseconds([&] { window.driver.click(window.find<QPushButton>("BBT_Arquivo")); },
+                           [&] { return !window.responder.pending() && QApplication::focusWidget() == lotGrid; });
+        if (window.responder.pending() || !window.find<QPushButton>("BBT_Encerrar")->isEnabled())
+            fail(QStringLiteral("the journal was not offered: %1").arg(window.responder.log().join(u'\n')));
     }
     QDir::setCurrent(cwd);
 
