@@ -13,7 +13,7 @@ namespace {
 
 const QString DefaultMask = QStringLiteral("00000;0");
 
-// The platform's 32-bit integer reading.
+// A 32-bit integer read by our integer rule (strToInt), refused past the 32-bit range.
 qint32 strToInt32(const QString& text)
 {
     const qint64 value = strToInt(text);

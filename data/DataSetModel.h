@@ -42,8 +42,8 @@ public:
     // Makes the record of that row the current one; the dataset fires afterScroll. Out-of-range rows are ignored.
     void moveToRow(int row);
 
-    // The text a grid shows for a value of the field: DisplayFormat for numbers, the platform's
-    // date and number conversions otherwise, empty for a null.
+    // The text a grid shows for a value of the field: DisplayFormat for numbers, our general date and
+    // number texts otherwise (platform/), empty for a null.
     static QString displayText(const Field& field, const QVariant& value);
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -28,7 +28,7 @@ double textToFloat(const QString& text)
     return double(strToFloat(text));
 }
 
-// The platform's date-time numbers count days from 1899-12-30, the time being the fraction.
+// Date-time numbers in packets count days from 1899-12-30, the time of day being the fraction.
 constexpr qint64 dayNumberOf18991230 = 693594;
 
 double toDateTimeNumber(const QDateTime& value)

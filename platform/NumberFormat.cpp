@@ -50,7 +50,7 @@ struct PatternShape
     bool grouping = false;
 };
 
-// Quoted runs ('...' or "...") are literals, as in the platform's patterns.
+// Quoted runs ('...' or "...") of a pattern are literals.
 PatternShape shapeOf(const QString& pattern)
 {
     PatternShape shape;

@@ -12,5 +12,5 @@
 // shows no sign. An empty pattern, or a value of 1E18 or more, gives floatToStr.
 QString formatFloat(const QString& pattern, long double value);
 
-// The platform's general float-to-text conversion (15 significant digits, shortest form, decimal comma).
+// Our general float-to-text conversion: 15 significant digits, shortest form, decimal comma.
 QString floatToStr(long double value);

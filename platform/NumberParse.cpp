@@ -20,7 +20,7 @@ bool isDigit(QChar c)
     throw DataSetError(QStringLiteral("'%1' is not a valid %2 value").arg(text, QLatin1String(kind)));
 }
 
-// Parses the platform's float syntax: blanks, sign, digits, one decimal comma, an exponent,
+// Our float syntax: blanks, sign, digits, one decimal comma, an exponent,
 // blanks. Builds the C form of the number for from_chars, which never looks at the locale.
 bool parseFloat(const QString& text, long double& value)
 {
@@ -93,7 +93,7 @@ long double strToFloat(const QString& text)
     return value;
 }
 
-// The platform's integer reading: leading blanks, a sign, decimal digits, or hexadecimal
+// Our integer syntax: leading blanks, a sign, decimal digits, or hexadecimal
 // after '$' or "0x"; nothing may follow.
 qint64 strToInt(const QString& text)
 {

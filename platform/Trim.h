@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The platform's trim: removes blanks and control characters (codes up to 32) at both ends.
+// Our trim rule: removes blanks and control characters (codes up to 32) at both ends.
 // QString::trimmed would also remove other Unicode spaces.
 inline QString trimBlanks(const QString& text)
 {

@@ -93,8 +93,7 @@ bool isDateTimeType(FieldType type)
         || type == FieldType::SqlTimeStamp || type == FieldType::SqlTimeStampOffset;
 }
 
-// The platform's general date-time text: the short date, and the long time only when it is
-// not midnight.
+// Our general date-time text: the short date, and the long time only when it is not midnight.
 QString defaultDateTimeText(FieldType type, const QDateTime& value)
 {
     if (type == FieldType::Date) {

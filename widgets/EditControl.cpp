@@ -9,7 +9,7 @@
 // Windows' edit limit: typing and pasting stop at the maximum, text set by the program does
 // not. A line edit validates every change, its own setText included, so the validator only
 // cuts while the user is editing; it removes what would overflow from the text just inserted
-// (which ends at the cursor), as the platform's paste did.
+// (which ends at the cursor), so a paste keeps its beginning.
 class LengthLimitValidator : public QValidator
 {
 public:

@@ -33,7 +33,7 @@ bool isQtMaskSpecial(QChar c)
 MaskedEdit::MaskedEdit(QWidget* parent)
     : EditControl(parent)
 {
-    // A key the mask cannot take is refused aloud, as a masked edit always did.
+    // A key the mask cannot take is refused with a beep, so the user hears that it was not taken.
     connect(this, &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
 }
 
