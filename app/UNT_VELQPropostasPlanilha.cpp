@@ -29,18 +29,37 @@ QString relatorioLinhas(const QList<ProposalSheet::Problem>& problemas)
     return texto;
 }
 
-QFileDialog* dialogoPlanilha(QWidget* janela, QFileDialog::AcceptMode modo)
+// The workbook first: its cells keep their types, so no spreadsheet program guesses brands or codes
+// as numbers or dates; text (.csv) second.
+const QString filtroPasta = QStringLiteral("Pasta de trabalho do Excel (*.xlsx)");
+const QString filtroTexto = QStringLiteral("Planilha em texto CSV (*.csv *.txt)");
+
+QFileDialog* dialogoPlanilha(QWidget* janela, QFileDialog::AcceptMode modo, const QString& nomeBase)
 {
     auto* dialogo = new OpenFileDialog(janela);
     dialogo->setObjectName(QStringLiteral("OPG_Planilha"));
     dialogo->setOption(QFileDialog::DontUseNativeDialog);
     dialogo->setAcceptMode(modo);
-    dialogo->setFileMode(modo == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialogo->setNameFilter(QStringLiteral("Planilha (*.csv *.txt)"));
-    dialogo->setDefaultSuffix(QStringLiteral("csv"));
     dialogo->setDirectory(QDir::current());
-    dialogo->setWindowTitle(modo == QFileDialog::AcceptSave ? QStringLiteral("Exportar planilha")
-                                                            : QStringLiteral("Importar planilha"));
+    if (modo == QFileDialog::AcceptSave) {
+        dialogo->setFileMode(QFileDialog::AnyFile);
+        dialogo->setNameFilters({filtroPasta, filtroTexto});
+        dialogo->setDefaultSuffix(QStringLiteral("xlsx"));
+        dialogo->selectFile(nomeBase + QStringLiteral(".xlsx"));
+        // The name follows the chosen type.
+        QObject::connect(dialogo, &QFileDialog::filterSelected, dialogo, [dialogo, nomeBase](const QString& filtro) {
+            const QString sufixo = filtro == filtroTexto ? QStringLiteral("csv") : QStringLiteral("xlsx");
+            dialogo->setDefaultSuffix(sufixo);
+            dialogo->selectFile(nomeBase + u'.' + sufixo);
+        });
+        dialogo->setWindowTitle(QStringLiteral("Exportar planilha"));
+    } else {
+        dialogo->setFileMode(QFileDialog::ExistingFile);
+        // A workbook is known by its content, whatever its name.
+        dialogo->setNameFilters({QStringLiteral("Planilha (*.xlsx *.csv *.txt)"), filtroPasta, filtroTexto,
+                                 QStringLiteral("Todos os arquivos (*)")});
+        dialogo->setWindowTitle(QStringLiteral("Importar planilha"));
+    }
     return dialogo;
 }
 
@@ -104,8 +123,8 @@ void TFRM_VELQPropostas::exportaPlanilha()
 {
     if (!CDS_Processo->isActive())
         return;
-    std::unique_ptr<QFileDialog> dialogo(dialogoPlanilha(this, QFileDialog::AcceptSave));
-    dialogo->selectFile(QFileInfo(arquivoAberto).completeBaseName() + QStringLiteral(".csv"));
+    std::unique_ptr<QFileDialog> dialogo(
+        dialogoPlanilha(this, QFileDialog::AcceptSave, QFileInfo(arquivoAberto).completeBaseName()));
     const bool aceito = dialogo->exec() == QDialog::Accepted && !dialogo->selectedFiles().isEmpty();
     retomaAtivacao();
     if (!aceito)
@@ -132,7 +151,7 @@ void TFRM_VELQPropostas::importaPlanilha()
 {
     if (!CDS_Processo->isActive())
         return;
-    std::unique_ptr<QFileDialog> dialogo(dialogoPlanilha(this, QFileDialog::AcceptOpen));
+    std::unique_ptr<QFileDialog> dialogo(dialogoPlanilha(this, QFileDialog::AcceptOpen, QString()));
     const bool aceito = dialogo->exec() == QDialog::Accepted && !dialogo->selectedFiles().isEmpty();
     retomaAtivacao();
     if (!aceito)
@@ -142,7 +161,9 @@ void TFRM_VELQPropostas::importaPlanilha()
     QList<ProposalSheet::Entry> linhas;
     QList<ProposalSheet::Problem> problemas;
     QString erro;
-    if (!SpreadsheetFile::read(arquivo, linhas, problemas, &erro)) {
+    int itens = 0;
+    percorreTodosOsItens([&] { itens = CDS_Processo->recordCount(); });
+    if (!SpreadsheetFile::read(arquivo, itens, linhas, problemas, &erro)) {
         ExibeMensagem(erro, false, QStringLiteral("ERR"));
         return;
     }

@@ -64,7 +64,7 @@ int main(int argc, char* argv[])
     timer.restart();
     QList<ProposalSheet::Entry> entries;
     QList<ProposalSheet::Problem> problems;
-    if (!SpreadsheetFile::read(filledName, entries, problems, &error))
+    if (!SpreadsheetFile::read(filledName, processo.recordCount(), entries, problems, &error))
         return 2;
     const qint64 readMs = timer.elapsed();
     const ProposalImport::Plan plan = ProposalImport::plan(processo, true, entries);

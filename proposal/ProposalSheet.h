@@ -1,11 +1,16 @@
 #pragma once
 
+#include "proposal/SheetCell.h"
 #include "proposal/SheetNumber.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
 
 class ClientDataSet;
 
@@ -15,11 +20,53 @@ class ClientDataSet;
 // by lot and item number, never by row position.
 namespace ProposalSheet {
 
+// The columns, in the order the export writes them.
+enum Column
+{
+    Lote,
+    Item,
+    CodigoProduto,
+    Produto,
+    Unidade,
+    QuantidadeLicitada,
+    Especificacao,
+    Marca,
+    QuantidadeProposta,
+    ValorUnitario,
+    DescricaoLote,
+    ColumnCount
+};
+
 QStringList header();
 
-// The rows of the spreadsheet for the records of items in their current order, header first.
+// One item of the spreadsheet, with its values as the process file holds them.
+struct ItemRow
+{
+    std::optional<qint64> lot;
+    std::optional<qint64> item;
+    std::optional<qint64> productCode;
+    QString product;
+    QString unit;
+    double requested = 0;
+    QString specification;
+    QString brand;
+    double proposed = 0; // 0: none
+    double price = 0; // 0: none
+    QString lotDescription;
+};
+
+// Hands over the items of the records of items in their current order.
+// Moves items from its first record to past its last.
+void forEachItem(ClientDataSet& items, const std::function<void(const ItemRow&)>& take);
+
+// The rows of the spreadsheet for the records of items in their current order, header first, as text.
 // Moves items from its first record to past its last.
 QList<QStringList> rows(ClientDataSet& items);
+
+// What the spreadsheet says of the process, from the first record of items: captions as the main
+// window shows them, each with its text or date-time (QDate or QDateTime). Fields the file lacks
+// are left out. Moves items to its first record.
+QList<std::pair<QString, QVariant>> processHeader(ClientDataSet& items);
 
 // One filled row of a spreadsheet as read: the numbers are checked for their form only; whether
 // the item exists and the proposal may be recorded is for the import to decide.
@@ -39,9 +86,24 @@ struct Problem
     QString reason;
 };
 
-// Reads a spreadsheet: the first non-blank line names the columns (in any order; "Lote", "Item" and
-// "Valor unitário" are needed), blank lines are skipped, cells past the known columns ignored.
+// Reads a spreadsheet: the first non-blank row names the columns (in any order; "Lote", "Item" and
+// "Valor unitário" are needed), blank rows are skipped, cells past the known columns ignored.
 // Each row that cannot be read becomes a problem with its line; the other rows become entries.
+class EntryReader
+{
+public:
+    EntryReader(QList<Entry>& entries, QList<Problem>& problems);
+    void add(const SheetRow& row); // rows in their order
+    void finish();
+
+private:
+    QList<Entry>& m_entries;
+    QList<Problem>& m_problems;
+    QList<int> m_position; // the row's column of each known column; empty until the header is read
+    bool m_refused = false; // the header named too little: the rows are not read
+};
+
+// Reads a spreadsheet saved as text (see SpreadsheetText).
 void read(const QByteArray& bytes, QList<Entry>& entries, QList<Problem>& problems);
 
 } // namespace ProposalSheet

@@ -2,6 +2,8 @@
 
 #include "data/SaveFile.h"
 #include "proposal/SpreadsheetText.h"
+#include "proposal/WorkbookReader.h"
+#include "proposal/WorkbookWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,10 +15,24 @@ namespace {
 // A spreadsheet of 100,000 items with long item descriptions stays far below this.
 constexpr qint64 maximumSize = 512LL * 1024 * 1024;
 
+// What a workbook's part may inflate to: room for the styles and the header, then for each item a row
+// with long texts (a specification of several thousand characters, every character escaped).
+constexpr qint64 partBase = 16LL * 1024 * 1024;
+constexpr qint64 partPerItem = 16LL * 1024;
+// Rows with a value beyond the items: a total, notes, a few rows typed twice.
+constexpr int spareRows = 1000;
+
 } // namespace
+
+bool isWorkbookName(const QString& fileName)
+{
+    return fileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
+}
 
 bool exportItems(ClientDataSet& items, const QString& fileName, QString* error)
 {
+    if (isWorkbookName(fileName))
+        return WorkbookWriter::write(items, fileName, error);
     const QByteArray bytes = SpreadsheetText::write(ProposalSheet::rows(items));
     SaveFile file(fileName);
     if (!file.create() || file.write(bytes) != bytes.size() || !file.commit()) {
@@ -27,8 +43,8 @@ bool exportItems(ClientDataSet& items, const QString& fileName, QString* error)
     return true;
 }
 
-bool read(const QString& fileName, QList<ProposalSheet::Entry>& entries, QList<ProposalSheet::Problem>& problems,
-          QString* error)
+bool read(const QString& fileName, int processItems, QList<ProposalSheet::Entry>& entries,
+          QList<ProposalSheet::Problem>& problems, QString* error)
 {
     const QFileInfo info(fileName);
     QString reason;
@@ -42,7 +58,20 @@ bool read(const QString& fileName, QList<ProposalSheet::Entry>& entries, QList<P
     if (reason.isEmpty() && !file.open(QIODevice::ReadOnly))
         reason = file.errorString();
     QByteArray bytes;
-    if (reason.isEmpty()) {
+    if (reason.isEmpty() && WorkbookReader::looksLikeWorkbook(file.peek(4))) {
+        file.close();
+        WorkbookReader::Limits limits;
+        limits.partBytes = partBase + partPerItem * std::max(processItems, 0);
+        limits.filledRows = std::max(processItems, 0) + spareRows;
+        ProposalSheet::EntryReader reader(entries, problems);
+        if (WorkbookReader::read(
+                fileName, limits, [&](const SheetRow& row) { reader.add(row); }, &reason)) {
+            reader.finish();
+            return true;
+        }
+        entries.clear();
+        problems.clear();
+    } else if (reason.isEmpty()) {
         bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
             reason = file.errorString();

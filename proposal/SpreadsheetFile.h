@@ -6,16 +6,23 @@
 
 class ClientDataSet;
 
-// The items' spreadsheet as a file: written whole or not at all, read with a size limit.
+// The items' spreadsheet as a file, a workbook (.xlsx) or text (.csv): written whole or not at all, read
+// within limits.
 namespace SpreadsheetFile {
 
-// Writes the spreadsheet of items (all its records in their current order; moves it) to fileName.
-// False with a Portuguese message when the file cannot be written; an existing file then stays.
+// Whether fileName names a workbook (.xlsx, in any case): what the export writes.
+bool isWorkbookName(const QString& fileName);
+
+// Writes the spreadsheet of items (all its records in their current order; moves it) to fileName: a
+// workbook when the name ends in .xlsx, otherwise text. False with a Portuguese message when the file
+// cannot be written; an existing file then stays.
 [[nodiscard]] bool exportItems(ClientDataSet& items, const QString& fileName, QString* error);
 
-// Reads a filled spreadsheet. False with a Portuguese message when the file cannot be read at all;
-// otherwise rows that cannot be read are problems.
-[[nodiscard]] bool read(const QString& fileName, QList<ProposalSheet::Entry>& entries,
+// Reads a filled spreadsheet for a process of processItems items, a workbook or text as its content
+// shows, whatever its name. False with a Portuguese message when the file cannot be read at all;
+// otherwise rows that cannot be read are problems. A workbook's parts may inflate to what a spreadsheet
+// of that many items needs, and no more.
+[[nodiscard]] bool read(const QString& fileName, int processItems, QList<ProposalSheet::Entry>& entries,
                         QList<ProposalSheet::Problem>& problems, QString* error);
 
 } // namespace SpreadsheetFile
