@@ -4,10 +4,15 @@
 #include "data/Field.h"
 #include "platform/NumberFormat.h"
 #include "platform/Trim.h"
+#include "proposal/CsvRowSource.h"
 #include "proposal/ProcessRecord.h"
 #include "proposal/SpreadsheetText.h"
 
+#include <QBuffer>
 #include <QHash>
+
+#include <algorithm>
+#include <tuple>
 
 namespace PR = ProcessRecord;
 
@@ -54,46 +59,45 @@ QString numberText(double value)
     return value > 0 ? SheetNumber::format(value) : QString();
 }
 
-bool isBlank(const SheetRow& row)
-{
-    for (const SheetCell& cell : row.cells) {
-        if (cell.type != SheetCell::Type::Text || !trimBlanks(cell.text).isEmpty())
-            return false;
-    }
-    return true;
-}
-
-const SheetCell* cellAt(const SheetRow& row, int column)
-{
-    for (const SheetCell& cell : row.cells) {
-        if (cell.column == column)
-            return &cell;
-    }
-    return nullptr;
-}
-
-// Why a cell cannot give the number or text it must ("um número", "um texto"): a workbook's cell of
+// Why a workbook's cell cannot give the number or text it must ("um número", "um texto"): a cell of
 // another type. Empty for text and numbers, whose text the column's rules judge.
-QString typeProblem(const SheetCell& cell, const char* wanted = "um número")
+QString typeProblem(const SheetRow& row, int at, const char* wanted)
 {
-    switch (cell.type) {
-    case SheetCell::Type::Text:
-    case SheetCell::Type::Number:
+    if (at < 0 || at >= row.types.size())
         return {};
-    case SheetCell::Type::Boolean:
+    const QString cell = sheetCellName(at, row.line);
+    const QString text = at < row.cells.size() ? row.cells.at(at) : QString();
+    switch (row.types.at(at)) {
+    case SheetCellType::Text:
+    case SheetCellType::Number:
+        return {};
+    case SheetCellType::Boolean:
         return QStringLiteral("a célula %1 tem um valor lógico (%2), não %3.")
-            .arg(cell.reference, cell.text, QString::fromUtf8(wanted));
-    case SheetCell::Type::Date:
-        return QStringLiteral("a célula %1 tem uma data (%2), não %3.")
-            .arg(cell.reference, cell.text, QString::fromUtf8(wanted));
-    case SheetCell::Type::Error:
-        return QStringLiteral("a célula %1 tem o erro %2.").arg(cell.reference, cell.text);
-    case SheetCell::Type::NoValue:
+            .arg(cell, text, QString::fromUtf8(wanted));
+    case SheetCellType::Date:
+        return QStringLiteral("a célula %1 tem uma data (%2), não %3.").arg(cell, text, QString::fromUtf8(wanted));
+    case SheetCellType::Error:
+        return QStringLiteral("a célula %1 tem o erro %2.").arg(cell, text);
+    case SheetCellType::NoValue:
         break;
     }
     return QStringLiteral("a célula %1 tem uma fórmula sem o valor calculado; abra a planilha num programa de "
                           "planilhas e salve-a de novo.")
-        .arg(cell.reference);
+        .arg(cell);
+}
+
+// A row with nothing in it; a formula without its value is something.
+bool isBlank(const SheetRow& row)
+{
+    for (const SheetCellType type : row.types) {
+        if (type != SheetCellType::Text)
+            return false;
+    }
+    for (const QString& cell : row.cells) {
+        if (!trimBlanks(cell).isEmpty())
+            return false;
+    }
+    return true;
 }
 
 // Lot and item numbers: whole numbers, possibly written by the spreadsheet as "12" or "0012".
@@ -205,112 +209,139 @@ QList<std::pair<QString, QVariant>> processHeader(ClientDataSet& items)
     return result;
 }
 
-EntryReader::EntryReader(QList<Entry>& entries, QList<Problem>& problems)
-    : m_entries(entries)
-    , m_problems(problems)
+bool read(SheetRowSource& source, QList<Entry>& entries, QList<Problem>& problems, const std::function<bool()>& goOn)
 {
-    m_entries.clear();
-    m_problems.clear();
-}
-
-void EntryReader::add(const SheetRow& row)
-{
-    if (m_refused || isBlank(row))
-        return;
-    if (m_position.isEmpty()) {
-        // Where each known column stands in this spreadsheet.
-        QHash<QString, int> known;
-        for (int c = 0; c < ColumnCount; ++c)
-            known.insert(headerKey(headerTexts().at(c)), c);
-        m_position = QList<int>(ColumnCount, -1);
-        for (const SheetCell& cell : row.cells) {
-            if (cell.type != SheetCell::Type::Text)
-                continue;
-            const auto found = known.constFind(headerKey(cell.text));
-            if (found != known.constEnd() && m_position[*found] < 0)
-                m_position[*found] = cell.column;
+    entries.clear();
+    problems.clear();
+    SheetRow row;
+    const auto nextRow = [&] {
+        while (source.next(row)) {
+            if (!isBlank(row))
+                return true;
         }
-        QStringList missing;
-        for (const int needed : {Lote, Item, ValorUnitario}) {
-            if (m_position[needed] < 0)
-                missing.append(u'"' + headerTexts().at(needed) + u'"');
-        }
-        if (!missing.isEmpty()) {
-            m_problems.append({row.line,
-                               QStringLiteral("A primeira linha da planilha deve nomear as colunas; faltam %1.")
-                                   .arg(missing.join(QStringLiteral(", ")))});
-            m_refused = true;
-        }
-        return;
-    }
-
-    static const SheetCell emptyCell;
-    const auto cell = [&](int column) -> const SheetCell& {
-        const SheetCell* found = m_position[column] >= 0 ? cellAt(row, m_position[column]) : nullptr;
-        return found ? *found : emptyCell;
+        return false;
     };
-    const auto refuse = [&](const QString& reason) { m_problems.append({row.line, reason}); };
-    Entry entry;
-    entry.line = row.line;
-    const SheetCell& lot = cell(Lote);
-    if (const QString problem = typeProblem(lot); !problem.isEmpty())
-        return refuse(QStringLiteral("lote: ") + problem);
-    if (!wholeNumber(lot.text, entry.lot))
-        return refuse(QStringLiteral("o lote \"%1\" não é um número inteiro.").arg(lot.text));
-    const SheetCell& item = cell(Item);
-    if (const QString problem = typeProblem(item); !problem.isEmpty())
-        return refuse(QStringLiteral("item: ") + problem);
-    if (!wholeNumber(item.text, entry.item))
-        return refuse(QStringLiteral("o item \"%1\" não é um número inteiro.").arg(item.text));
-    // A brand is text; a workbook may also hold it as a number, whose text it keeps.
-    const SheetCell& brand = cell(Marca);
-    if (const QString problem = typeProblem(brand, "um texto"); !problem.isEmpty())
-        return refuse(QStringLiteral("marca: ") + problem);
-    // A brand is one line: tabs and line breaks that a cell may hold become blanks.
-    entry.brand = brand.text;
-    for (QChar& c : entry.brand) {
-        if (c == u'\t' || c == u'\r' || c == u'\n')
-            c = u' ';
+    if (!nextRow()) {
+        problems.append(
+            {0, source.errorString().isEmpty() ? QStringLiteral("A planilha está vazia.") : source.errorString()});
+        return true;
     }
-    const SheetCell& quantity = cell(QuantidadeProposta);
-    if (const QString problem = typeProblem(quantity); !problem.isEmpty())
-        return refuse(QStringLiteral("quantidade proposta: ") + problem);
-    entry.quantity = SheetNumber::parse(quantity.text);
-    if (!entry.quantity.ok)
-        return refuse(QStringLiteral("quantidade proposta: ") + entry.quantity.reason);
-    const SheetCell& price = cell(ValorUnitario);
-    if (const QString problem = typeProblem(price); !problem.isEmpty())
-        return refuse(QStringLiteral("valor unitário: ") + problem);
-    entry.price = SheetNumber::parse(price.text);
-    if (!entry.price.ok)
-        return refuse(QStringLiteral("valor unitário: ") + entry.price.reason);
-    m_entries.append(entry);
-}
 
-void EntryReader::finish()
-{
-    if (m_position.isEmpty() && !m_refused)
-        m_problems.append({0, QStringLiteral("A planilha está vazia.")});
+    // Where each known column stands in this spreadsheet.
+    QHash<QString, int> known;
+    for (int c = 0; c < ColumnCount; ++c)
+        known.insert(headerKey(headerTexts().at(c)), c);
+    QList<int> position(ColumnCount, -1);
+    for (qsizetype i = 0; i < row.cells.size(); ++i) {
+        const auto found = known.constFind(headerKey(row.cells.at(i)));
+        if (found != known.constEnd() && position[*found] < 0)
+            position[*found] = int(i);
+    }
+    QStringList missing;
+    for (const int needed : {Lote, Item, ValorUnitario}) {
+        if (position[needed] < 0)
+            missing.append(u'"' + headerTexts().at(needed) + u'"');
+    }
+    if (!missing.isEmpty()) {
+        problems.append({row.line,
+                         QStringLiteral("A primeira linha da planilha deve nomear as colunas; faltam %1.")
+                             .arg(missing.join(QStringLiteral(", ")))});
+        return true;
+    }
+
+    const auto cell = [&](int column) {
+        const int at = position[column];
+        return at >= 0 && at < row.cells.size() ? row.cells.at(at) : QString();
+    };
+    // Whether the number columns show Brazilian numbers: decides the ambiguous ones at the end.
+    bool quantityBrazilian = false;
+    bool priceBrazilian = false;
+    bool ambiguous = false;
+    while (nextRow()) {
+        if (goOn && !goOn()) {
+            entries.clear();
+            problems.clear();
+            return false;
+        }
+        Entry entry;
+        entry.line = row.line;
+        // A workbook's cell that is no text nor number is refused with its name, before its text is read.
+        QString refused;
+        for (const auto& [column, subject, wanted] :
+             {std::tuple {Lote, "lote: ", "um número"}, std::tuple {Item, "item: ", "um número"},
+              std::tuple {Marca, "marca: ", "um texto"},
+              std::tuple {QuantidadeProposta, "quantidade proposta: ", "um número"},
+              std::tuple {ValorUnitario, "valor unitário: ", "um número"}}) {
+            if (const QString problem = typeProblem(row, position[column], wanted); !problem.isEmpty()) {
+                refused = QString::fromUtf8(subject) + problem;
+                break;
+            }
+        }
+        if (!refused.isEmpty()) {
+            problems.append({row.line, refused});
+            continue;
+        }
+        if (!wholeNumber(cell(Lote), entry.lot)) {
+            problems.append({row.line, QStringLiteral("o lote \"%1\" não é um número inteiro.").arg(cell(Lote))});
+            continue;
+        }
+        if (!wholeNumber(cell(Item), entry.item)) {
+            problems.append({row.line, QStringLiteral("o item \"%1\" não é um número inteiro.").arg(cell(Item))});
+            continue;
+        }
+        entry.brand = SpreadsheetText::unneutralised(cell(Marca));
+        // A brand is one line: tabs and line breaks that a cell may hold become blanks.
+        for (QChar& c : entry.brand) {
+            if (c == u'\t' || c == u'\r' || c == u'\n')
+                c = u' ';
+        }
+        entry.quantity = SheetNumber::parse(cell(QuantidadeProposta));
+        entry.price = SheetNumber::parse(cell(ValorUnitario));
+        quantityBrazilian = quantityBrazilian || entry.quantity.decimalComma;
+        priceBrazilian = priceBrazilian || entry.price.decimalComma;
+        ambiguous = ambiguous || entry.quantity.ambiguous || entry.price.ambiguous;
+        if (!entry.quantity.ok && !entry.quantity.ambiguous) {
+            problems.append({row.line, QStringLiteral("quantidade proposta: ") + entry.quantity.reason});
+            continue;
+        }
+        if (!entry.price.ok && !entry.price.ambiguous) {
+            problems.append({row.line, QStringLiteral("valor unitário: ") + entry.price.reason});
+            continue;
+        }
+        entries.append(entry);
+    }
+    if (!source.errorString().isEmpty()) {
+        entries.clear();
+        problems = {{0, source.errorString()}};
+        return true;
+    }
+    if (ambiguous) {
+        QList<Entry> kept;
+        kept.reserve(entries.size());
+        for (Entry& entry : entries) {
+            entry.quantity = SheetNumber::resolved(entry.quantity, quantityBrazilian);
+            entry.price = SheetNumber::resolved(entry.price, priceBrazilian);
+            if (!entry.quantity.ok)
+                problems.append({entry.line, QStringLiteral("quantidade proposta: ") + entry.quantity.reason});
+            else if (!entry.price.ok)
+                problems.append({entry.line, QStringLiteral("valor unitário: ") + entry.price.reason});
+            else
+                kept.append(std::move(entry));
+        }
+        entries = std::move(kept);
+        std::stable_sort(problems.begin(), problems.end(),
+                         [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    }
+    return true;
 }
 
 void read(const QByteArray& bytes, QList<Entry>& entries, QList<Problem>& problems)
 {
-    EntryReader reader(entries, problems);
-    QList<SpreadsheetText::Row> rows;
-    QString error;
-    if (!SpreadsheetText::read(bytes, rows, &error)) {
-        problems.append({0, error});
-        return;
-    }
-    SheetRow row;
-    for (const SpreadsheetText::Row& text : rows) {
-        row.line = text.line;
-        row.cells.clear();
-        for (qsizetype i = 0; i < text.cells.size(); ++i)
-            row.cells.append({int(i), SheetCell::Type::Text, text.cells.at(i), QString()});
-        reader.add(row);
-    }
-    reader.finish();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    CsvRowSource source(buffer);
+    (void)read(source, entries, problems);
 }
 
 } // namespace ProposalSheet

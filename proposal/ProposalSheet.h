@@ -1,12 +1,13 @@
 #pragma once
 
-#include "proposal/SheetCell.h"
 #include "proposal/SheetNumber.h"
+#include "proposal/SheetRows.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
 #include <QVariant>
 
 #include <functional>
@@ -59,7 +60,7 @@ struct ItemRow
 // Moves items from its first record to past its last.
 void forEachItem(ClientDataSet& items, const std::function<void(const ItemRow&)>& take);
 
-// The rows of the spreadsheet for the records of items in their current order, header first, as text.
+// The rows of the spreadsheet for the records of items in their current order, header first.
 // Moves items from its first record to past its last.
 QList<QStringList> rows(ClientDataSet& items);
 
@@ -86,24 +87,18 @@ struct Problem
     QString reason;
 };
 
-// Reads a spreadsheet: the first non-blank row names the columns (in any order; "Lote", "Item" and
-// "Valor unitário" are needed), blank rows are skipped, cells past the known columns ignored.
-// Each row that cannot be read becomes a problem with its line; the other rows become entries.
-class EntryReader
-{
-public:
-    EntryReader(QList<Entry>& entries, QList<Problem>& problems);
-    void add(const SheetRow& row); // rows in their order
-    void finish();
-
-private:
-    QList<Entry>& m_entries;
-    QList<Problem>& m_problems;
-    QList<int> m_position; // the row's column of each known column; empty until the header is read
-    bool m_refused = false; // the header named too little: the rows are not read
-};
-
-// Reads a spreadsheet saved as text (see SpreadsheetText).
+// Reads a spreadsheet row by row: the first non-blank row names the columns (in any order; "Lote",
+// "Item" and "Valor unitário" are needed), blank rows are skipped, cells past the known columns
+// ignored. Each row that cannot be read becomes a problem with its line (problems in line order); the
+// other rows become entries. A number such as "2.125" is read as thousands where its column shows a
+// "," decimal in another row, otherwise refused as ambiguous. A brand with a control character is
+// refused; tabs and line breaks in it become blanks, and the apostrophe the export puts before a
+// leading "=", "+", "-", "@" is dropped. A workbook's cell that is a logical value, a date, an error
+// or a formula without its value is refused where a number or a brand is read. goOn, when given, is asked between rows;
+// false stops the reading, which then returns false with nothing read.
+bool read(SheetRowSource& source, QList<Entry>& entries, QList<Problem>& problems,
+          const std::function<bool()>& goOn = {});
+// The same for spreadsheet text (CsvRowSource).
 void read(const QByteArray& bytes, QList<Entry>& entries, QList<Problem>& problems);
 
 } // namespace ProposalSheet

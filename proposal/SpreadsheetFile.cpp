@@ -1,6 +1,7 @@
 #include "proposal/SpreadsheetFile.h"
 
 #include "data/SaveFile.h"
+#include "proposal/CsvRowSource.h"
 #include "proposal/SpreadsheetText.h"
 #include "proposal/WorkbookReader.h"
 #include "proposal/WorkbookWriter.h"
@@ -44,7 +45,7 @@ bool exportItems(ClientDataSet& items, const QString& fileName, QString* error)
 }
 
 bool read(const QString& fileName, int processItems, QList<ProposalSheet::Entry>& entries,
-          QList<ProposalSheet::Problem>& problems, QString* error)
+          QList<ProposalSheet::Problem>& problems, QString* error, const Progress& progress)
 {
     const QFileInfo info(fileName);
     QString reason;
@@ -57,31 +58,34 @@ bool read(const QString& fileName, int processItems, QList<ProposalSheet::Entry>
     QFile file(fileName);
     if (reason.isEmpty() && !file.open(QIODevice::ReadOnly))
         reason = file.errorString();
-    QByteArray bytes;
-    if (reason.isEmpty() && WorkbookReader::looksLikeWorkbook(file.peek(4))) {
-        file.close();
-        WorkbookReader::Limits limits;
-        limits.partBytes = partBase + partPerItem * std::max(processItems, 0);
-        limits.filledRows = std::max(processItems, 0) + spareRows;
-        ProposalSheet::EntryReader reader(entries, problems);
-        if (WorkbookReader::read(
-                fileName, limits, [&](const SheetRow& row) { reader.add(row); }, &reason)) {
-            reader.finish();
-            return true;
-        }
-        entries.clear();
-        problems.clear();
-    } else if (reason.isEmpty()) {
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            reason = file.errorString();
-    }
     if (!reason.isEmpty()) {
         if (error)
             *error = QStringLiteral("Não foi possível ler a planilha %1 (%2).").arg(fileName, reason);
         return false;
     }
-    ProposalSheet::read(bytes, entries, problems);
+    std::unique_ptr<SheetRowSource> source;
+    if (WorkbookReader::looksLikeWorkbook(file.peek(4))) {
+        WorkbookReader::Limits limits;
+        limits.partBytes = partBase + partPerItem * std::max(processItems, 0);
+        limits.filledRows = std::max(processItems, 0) + spareRows;
+        auto workbook = std::make_unique<WorkbookReader::RowSource>(file, limits);
+        if (!workbook->open()) {
+            if (error)
+                *error = QStringLiteral("Não foi possível ler a planilha %1 (%2).").arg(fileName, workbook->reason());
+            return false;
+        }
+        source = std::move(workbook);
+    } else {
+        source = std::make_unique<CsvRowSource>(file);
+    }
+    std::function<bool()> goOn;
+    if (progress)
+        goOn = [&] { return progress(source->position(), source->size()); };
+    if (!ProposalSheet::read(*source, entries, problems, goOn)) {
+        if (error)
+            error->clear();
+        return false;
+    }
     return true;
 }
 

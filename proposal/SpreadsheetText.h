@@ -1,5 +1,7 @@
 #pragma once
 
+#include "proposal/SheetRows.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -10,21 +12,21 @@
 // outer blanks.
 namespace SpreadsheetText {
 
-struct Row
-{
-    int line = 0; // physical line (one-based) where the row starts
-    QStringList cells;
-};
+using Row = SheetRow;
 
 // UTF-8 with a byte-order mark, ";" between cells, CR LF after each row: what Excel and LibreOffice
-// in Portuguese open directly with accents and columns right.
+// in Portuguese open directly with accents and columns right. Every cell is written neutralised.
 QByteArray write(const QList<QStringList>& rows);
 
-// Reads text written by write() or saved again by a spreadsheet: UTF-8 with or without the
-// byte-order mark, UTF-16 with its mark, otherwise Windows-1252; ";" or tab separated (the one
-// the first non-blank line uses more); CR LF, LF or CR line ends. Rows keep every cell, blank
-// lines included, so the caller decides what to skip. False, with a Portuguese message naming the
-// line, on a quote left open.
+// A cell that begins with "=", "+", "-", "@", a tab or a CR with an apostrophe before it, so that no
+// spreadsheet opening the file takes a process's text for a formula; other cells as they are.
+QString neutralised(const QString& cell);
+// A cell as it was before neutralised().
+QString unneutralised(const QString& cell);
+
+// Reads text written by write() or saved again by a spreadsheet, all at once, as CsvRowSource reads
+// it. Rows keep every cell, blank lines included, so the caller decides what to skip. False, with a
+// Portuguese message naming the line, where CsvRowSource stops.
 [[nodiscard]] bool read(const QByteArray& bytes, QList<Row>& rows, QString* error);
 
 } // namespace SpreadsheetText

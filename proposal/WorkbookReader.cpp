@@ -1,6 +1,7 @@
 #include "proposal/WorkbookReader.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
@@ -88,7 +89,7 @@ public:
         : m_archive(archive)
         , m_limit(limit)
     {
-        open(QIODevice::ReadOnly);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
 
     bool isSequential() const override { return true; }
@@ -244,13 +245,20 @@ private:
     {
         if (m_device->exceeded())
             return tooLarge();
-        if (m_device->failed())
+        // Ended before its XML did: a part cut short, or one whose size the archive understates (minizip
+        // inflates no more than the stated size); its checksum tells.
+        if (m_device->failed() || (m_device->atEnd() && closeDamaged()))
             return fail(QStringLiteral("a parte %1 está danificada").arg(m_name));
-        return fail(QStringLiteral("a parte %1 não é XML válido (linha %2, coluna %3: %4)")
+        return fail(QStringLiteral("a parte %1 não é XML válido (linha %2, coluna %3)")
                         .arg(m_name)
                         .arg(m_xml.lineNumber())
-                        .arg(m_xml.columnNumber())
-                        .arg(m_xml.errorString()));
+                        .arg(m_xml.columnNumber()));
+    }
+
+    bool closeDamaged()
+    {
+        m_open = false;
+        return unzCloseCurrentFile(m_zip) != UNZ_OK;
     }
 
     bool finish()
@@ -453,14 +461,6 @@ bool parseReference(QStringView reference, int& column, int& row)
     return i == reference.size() && i > digits && row >= 1 && row <= maximumRow;
 }
 
-QString cellName(int column, int row)
-{
-    QString letters;
-    for (int c = column + 1; c > 0; c = (c - 1) / 26)
-        letters.prepend(QChar(u'A' + (c - 1) % 26));
-    return letters + QString::number(row);
-}
-
 // A number as saved ("1234.56", "1.0000000000000001E-4") at the 15 significant digits spreadsheets work with
 // and show, written as a Brazilian user types it: "1234,56", "0,0001". Empty when the text is no number.
 QString numberText(const QString& saved)
@@ -506,227 +506,217 @@ QString dateText(const QString& saved, bool date1904)
     return date.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-class SheetParser
+// A cell's value from what the sheet saved; false when the workbook cannot be read on.
+struct CellValue
 {
-public:
-    SheetParser(XmlPart& xml, const QStringList& strings, const QList<bool>& dateStyles, bool date1904,
-                const Limits& limits, const std::function<void(const SheetRow&)>& take)
-        : m_xml(xml)
-        , m_strings(strings)
-        , m_dateStyles(dateStyles)
-        , m_date1904(date1904)
-        , m_limits(limits)
-        , m_take(take)
-    {
-    }
-
-    bool run()
-    {
-        while (m_xml.next()) {
-            if (m_xml.isStart(QLatin1StringView("row"))) {
-                if (!readRow())
-                    return false;
-            }
-        }
-        return m_xml.error().isEmpty();
-    }
-
-private:
-    bool readRow()
-    {
-        const QString r = m_xml.attribute(QLatin1StringView("r"));
-        int number = m_row + 1;
-        if (!r.isEmpty()) {
-            bool ok = false;
-            number = r.toInt(&ok);
-            if (!ok || number < 1 || number > maximumRow)
-                return m_xml.fail(QStringLiteral("a linha \"%1\" da planilha não existe numa planilha").arg(r));
-        }
-        if (number <= m_row)
-            return m_xml.fail(QStringLiteral("a linha %1 da planilha vem depois da linha %2").arg(number).arg(m_row));
-        m_row = number;
-        SheetRow row;
-        row.line = number;
-        int column = -1;
-        bool filled = false;
-        while (m_xml.next()) {
-            if (m_xml.isEnd(QLatin1StringView("row")))
-                break;
-            if (!m_xml.isStart(QLatin1StringView("c")))
-                continue;
-            const QString reference = m_xml.attribute(QLatin1StringView("r"));
-            int at = column + 1;
-            if (!reference.isEmpty()) {
-                int cellRow = 0;
-                if (!parseReference(reference, at, cellRow) || cellRow != number)
-                    return m_xml.fail(QStringLiteral("a célula \"%1\" não é uma célula da linha %2")
-                                          .arg(reference.left(20))
-                                          .arg(number));
-            }
-            if (at <= column || at >= maximumColumn)
-                return m_xml.fail(QStringLiteral("a célula %1 vem fora de ordem na linha %2")
-                                      .arg(cellName(std::min(at, maximumColumn - 1), number))
-                                      .arg(number));
-            column = at;
-            SheetCell cell;
-            bool hasValue = false;
-            if (!readCell(cell, column, number, hasValue))
-                return false;
-            if (hasValue) {
-                row.cells.append(std::move(cell));
-                filled = true;
-            }
-        }
-        if (!m_xml.error().isEmpty())
-            return false;
-        if (!filled)
-            return true;
-        if (++m_filledRows > m_limits.filledRows)
-            return m_xml.fail(QStringLiteral("a planilha tem mais de %1 linhas preenchidas, mais do que este "
-                                             "processo precisa")
-                                  .arg(m_limits.filledRows));
-        m_take(row);
-        return true;
-    }
-
-    bool readCell(SheetCell& cell, int column, int row, bool& hasValue)
-    {
-        const QString type = m_xml.attribute(QLatin1StringView("t"));
-        const int style = m_xml.attribute(QLatin1StringView("s")).toInt();
-        cell.column = column;
-        cell.reference = cellName(column, row);
-        bool formula = false;
-        bool value = false;
-        QString saved;
-        QString inlineText;
-        bool inlineString = false;
-        while (m_xml.next()) {
-            if (m_xml.isEnd(QLatin1StringView("c")))
-                break;
-            if (m_xml.isStart(QLatin1StringView("f"))) {
-                formula = true;
-            } else if (m_xml.isEnd(QLatin1StringView("v"))) {
-                value = true;
-                saved = m_xml.text();
-            } else if (m_xml.isStart(QLatin1StringView("is"))) {
-                inlineString = true;
-                if (!readRichText(m_xml, QLatin1StringView("is"), inlineText))
-                    return false;
-            }
-        }
-        if (!m_xml.error().isEmpty())
-            return false;
-        hasValue = true;
-        if (type == QLatin1String("inlineStr")) {
-            cell.text = inlineText;
-            hasValue = inlineString;
-            return true;
-        }
-        if (!value || (formula && saved.isEmpty() && type != QLatin1String("str"))) {
-            hasValue = formula;
-            cell.type = SheetCell::Type::NoValue;
-            return true;
-        }
-        if (type == QLatin1String("s")) {
-            bool ok = false;
-            const qint64 index = saved.trimmed().toLongLong(&ok);
-            if (!ok || index < 0 || index >= m_strings.size())
-                return m_xml.fail(QStringLiteral("a célula %1 aponta o texto compartilhado \"%2\", que a planilha não "
-                                                 "tem")
-                                      .arg(cell.reference, saved.left(20)));
-            cell.text = m_strings.at(index);
-        } else if (type == QLatin1String("str")) {
-            cell.text = saved;
-        } else if (type == QLatin1String("b")) {
-            cell.type = SheetCell::Type::Boolean;
-            cell.text = saved.trimmed() == QLatin1String("1") ? QStringLiteral("VERDADEIRO") : QStringLiteral("FALSO");
-        } else if (type == QLatin1String("e")) {
-            cell.type = SheetCell::Type::Error;
-            cell.text = saved;
-        } else if (type == QLatin1String("d")) {
-            cell.type = SheetCell::Type::Date;
-            const QDate date = QDate::fromString(saved.left(10), Qt::ISODate);
-            cell.text = date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : saved;
-        } else if (style >= 0 && style < m_dateStyles.size() && m_dateStyles.at(style)) {
-            cell.type = SheetCell::Type::Date;
-            cell.text = dateText(saved, m_date1904);
-        } else {
-            cell.text = numberText(saved);
-            if (cell.text.isEmpty())
-                cell.text = saved; // the number rules say what is wrong with it
-            else
-                cell.type = SheetCell::Type::Number;
-        }
-        return true;
-    }
-
-    XmlPart& m_xml;
-    const QStringList& m_strings;
-    const QList<bool>& m_dateStyles;
-    bool m_date1904;
-    const Limits& m_limits;
-    const std::function<void(const SheetRow&)>& m_take;
-    int m_row = 0;
-    int m_filledRows = 0;
+    SheetCellType type = SheetCellType::Text;
+    QString text;
 };
 
 } // namespace
+
+struct RowSource::Private
+{
+    Private(QFile& f, const Limits& l)
+        : file(f)
+        , limits(l)
+    {
+    }
+
+    bool fail(const QString& why)
+    {
+        if (error.isEmpty())
+            error = why;
+        return false;
+    }
+    bool readRow(SheetRow& row);
+    bool readCell(CellValue& cell, bool& hasValue, const QString& reference);
+
+    QFile& file;
+    Limits limits;
+    std::unique_ptr<Archive> archive;
+    std::unique_ptr<XmlPart> sheet;
+    QStringList strings;
+    QList<bool> dateStyles;
+    bool date1904 = false;
+    int lastRow = 0;
+    int filledRows = 0;
+    QString error;
+};
+
+bool RowSource::Private::readRow(SheetRow& row)
+{
+    XmlPart& xml = *sheet;
+    const QString r = xml.attribute(QLatin1StringView("r"));
+    int number = lastRow + 1;
+    if (!r.isEmpty()) {
+        bool ok = false;
+        number = r.toInt(&ok);
+        if (!ok || number < 1 || number > maximumRow)
+            return xml.fail(QStringLiteral("a linha \"%1\" não existe numa planilha").arg(r.left(20)));
+    }
+    if (number <= lastRow)
+        return xml.fail(QStringLiteral("a linha %1 da planilha vem depois da linha %2").arg(number).arg(lastRow));
+    lastRow = number;
+    row.line = number;
+    row.cells.clear();
+    row.types.clear();
+    int column = -1;
+    while (xml.next()) {
+        if (xml.isEnd(QLatin1StringView("row")))
+            return true;
+        if (!xml.isStart(QLatin1StringView("c")))
+            continue;
+        const QString reference = xml.attribute(QLatin1StringView("r"));
+        int at = column + 1;
+        if (!reference.isEmpty()) {
+            int cellRow = 0;
+            if (!parseReference(reference, at, cellRow) || cellRow != number)
+                return xml.fail(
+                    QStringLiteral("a célula \"%1\" não é uma célula da linha %2").arg(reference.left(20)).arg(number));
+        }
+        if (at <= column || at >= maximumColumn)
+            return xml.fail(QStringLiteral("a célula %1 vem fora de ordem na linha %2")
+                                .arg(sheetCellName(std::min(at, maximumColumn - 1), number))
+                                .arg(number));
+        column = at;
+        CellValue cell;
+        bool hasValue = false;
+        if (!readCell(cell, hasValue, sheetCellName(column, number)))
+            return false;
+        if (hasValue) {
+            while (row.cells.size() < column) {
+                row.cells.append(QString());
+                row.types.append(SheetCellType::Text);
+            }
+            row.cells.append(cell.text);
+            row.types.append(cell.type);
+        }
+    }
+    return false;
+}
+
+bool RowSource::Private::readCell(CellValue& cell, bool& hasValue, const QString& reference)
+{
+    XmlPart& xml = *sheet;
+    const QString type = xml.attribute(QLatin1StringView("t"));
+    const int style = xml.attribute(QLatin1StringView("s")).toInt();
+    bool formula = false;
+    bool value = false;
+    QString saved;
+    QString inlineText;
+    bool inlineString = false;
+    while (xml.next()) {
+        if (xml.isEnd(QLatin1StringView("c")))
+            break;
+        if (xml.isStart(QLatin1StringView("f"))) {
+            formula = true;
+        } else if (xml.isEnd(QLatin1StringView("v"))) {
+            value = true;
+            saved = xml.text();
+        } else if (xml.isStart(QLatin1StringView("is"))) {
+            inlineString = true;
+            if (!readRichText(xml, QLatin1StringView("is"), inlineText))
+                return false;
+        }
+    }
+    if (!xml.error().isEmpty())
+        return false;
+    hasValue = true;
+    if (type == QLatin1String("inlineStr")) {
+        cell.text = inlineText;
+        hasValue = inlineString;
+        return true;
+    }
+    if (!value || (formula && saved.isEmpty() && type != QLatin1String("str"))) {
+        hasValue = formula;
+        cell.type = SheetCellType::NoValue;
+        return true;
+    }
+    if (type == QLatin1String("s")) {
+        bool ok = false;
+        const qint64 index = saved.trimmed().toLongLong(&ok);
+        if (!ok || index < 0 || index >= strings.size())
+            return xml.fail(QStringLiteral("a célula %1 aponta o texto compartilhado \"%2\", que a planilha não tem")
+                                .arg(reference, saved.left(20)));
+        cell.text = strings.at(index);
+    } else if (type == QLatin1String("str")) {
+        cell.text = saved;
+    } else if (type == QLatin1String("b")) {
+        cell.type = SheetCellType::Boolean;
+        cell.text = saved.trimmed() == QLatin1String("1") ? QStringLiteral("VERDADEIRO") : QStringLiteral("FALSO");
+    } else if (type == QLatin1String("e")) {
+        cell.type = SheetCellType::Error;
+        cell.text = saved;
+    } else if (type == QLatin1String("d")) {
+        cell.type = SheetCellType::Date;
+        const QDate date = QDate::fromString(saved.left(10), Qt::ISODate);
+        cell.text = date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : saved;
+    } else if (style >= 0 && style < dateStyles.size() && dateStyles.at(style)) {
+        cell.type = SheetCellType::Date;
+        cell.text = dateText(saved, date1904);
+    } else {
+        cell.text = numberText(saved);
+        if (cell.text.isEmpty())
+            cell.text = saved; // the number rules say what is wrong with it
+        else
+            cell.type = SheetCellType::Number;
+    }
+    return true;
+}
 
 bool looksLikeWorkbook(const QByteArray& head)
 {
     return head.startsWith("PK\x03\x04");
 }
 
-bool read(const QString& fileName, const Limits& limits, const std::function<void(const SheetRow&)>& take,
-          QString* reason)
+RowSource::RowSource(QFile& file, const Limits& limits)
+    : d(std::make_unique<Private>(file, limits))
 {
-    const auto fail = [&](const QString& why) {
-        if (reason)
-            *reason = why;
-        return false;
-    };
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
-    Archive archive(file);
-    unzFile zip = archive.handle;
-    if (!zip)
-        return fail(
-            QStringLiteral("não é uma planilha do Excel (.xlsx) legível: o arquivo compactado está danificado"));
+}
 
+RowSource::~RowSource() = default;
+
+bool RowSource::open()
+{
+    d->archive = std::make_unique<Archive>(d->file);
+    unzFile zip = d->archive->handle;
+    if (!zip)
+        return d->fail(
+            QStringLiteral("não é uma planilha do Excel (.xlsx) legível: o arquivo compactado está danificado"));
+    const qint64 limit = d->limits.partBytes;
     QString error;
     // The package's relationships name the workbook; the workbook's name its sheets, texts and styles.
     QHash<QString, Relationship> package;
-    if (!readRelationships(zip, QString(), limits.partBytes, package, error))
-        return fail(error);
+    if (!readRelationships(zip, QString(), limit, package, error))
+        return d->fail(error);
     QString workbookPart = QStringLiteral("xl/workbook.xml");
     for (const Relationship& relationship : std::as_const(package)) {
         if (relationship.type == QLatin1String("officeDocument"))
             workbookPart = relationship.target;
     }
     QList<std::pair<QString, QString>> sheets; // name, relationship id
-    bool date1904 = false;
     {
-        XmlPart xml(zip, workbookPart, limits.partBytes);
+        XmlPart xml(zip, workbookPart, limit);
         bool exists = false;
         if (!xml.open(true, exists))
-            return fail(xml.error());
+            return d->fail(xml.error());
         while (xml.next()) {
-            if (xml.isStart(QLatin1StringView("sheet")))
+            if (xml.isStart(QLatin1StringView("sheet"))) {
                 sheets.append({xml.attribute(QLatin1StringView("name")), xml.attribute(QLatin1StringView("id"))});
-            else if (xml.isStart(QLatin1StringView("workbookPr"))) {
+            } else if (xml.isStart(QLatin1StringView("workbookPr"))) {
                 const QString value = xml.attribute(QLatin1StringView("date1904"));
-                date1904 = value == QLatin1String("1") || value == QLatin1String("true");
+                d->date1904 = value == QLatin1String("1") || value == QLatin1String("true");
             }
         }
         if (!xml.error().isEmpty())
-            return fail(xml.error());
+            return d->fail(xml.error());
     }
     if (sheets.isEmpty())
-        return fail(QStringLiteral("a planilha não tem nenhuma folha"));
+        return d->fail(QStringLiteral("a planilha não tem nenhuma folha"));
     QHash<QString, Relationship> parts;
-    if (!readRelationships(zip, workbookPart, limits.partBytes, parts, error))
-        return fail(error);
+    if (!readRelationships(zip, workbookPart, limit, parts, error))
+        return d->fail(error);
     std::pair<QString, QString> chosen = sheets.first();
     for (const auto& sheet : std::as_const(sheets)) {
         if (sheet.first == QLatin1String("Itens")) {
@@ -736,27 +726,63 @@ bool read(const QString& fileName, const Limits& limits, const std::function<voi
     }
     const auto sheetPart = parts.constFind(chosen.second);
     if (sheetPart == parts.constEnd() || sheetPart->type != QLatin1String("worksheet"))
-        return fail(QStringLiteral("a folha \"%1\" não é uma folha de células").arg(chosen.first));
-
-    QStringList strings;
-    QList<bool> dateStyles;
+        return d->fail(QStringLiteral("a folha \"%1\" não é uma folha de células").arg(chosen.first));
     for (const Relationship& relationship : std::as_const(parts)) {
         if (relationship.type == QLatin1String("sharedStrings")
-            && !readSharedStrings(zip, relationship.target, limits.partBytes, strings, error))
-            return fail(error);
+            && !readSharedStrings(zip, relationship.target, limit, d->strings, error))
+            return d->fail(error);
         if (relationship.type == QLatin1String("styles")
-            && !readDateStyles(zip, relationship.target, limits.partBytes, dateStyles, error))
-            return fail(error);
+            && !readDateStyles(zip, relationship.target, limit, d->dateStyles, error))
+            return d->fail(error);
     }
-
-    XmlPart xml(zip, sheetPart->target, limits.partBytes);
+    d->sheet = std::make_unique<XmlPart>(zip, sheetPart->target, limit);
     bool exists = false;
-    if (!xml.open(true, exists))
-        return fail(xml.error());
-    SheetParser parser(xml, strings, dateStyles, date1904, limits, take);
-    if (!parser.run())
-        return fail(xml.error());
+    if (!d->sheet->open(true, exists))
+        return d->fail(d->sheet->error());
     return true;
+}
+
+bool RowSource::next(SheetRow& row)
+{
+    if (!d->sheet || !d->error.isEmpty())
+        return false;
+    XmlPart& xml = *d->sheet;
+    while (xml.next()) {
+        if (!xml.isStart(QLatin1StringView("row")))
+            continue;
+        if (!d->readRow(row))
+            break;
+        if (row.cells.isEmpty())
+            continue;
+        if (++d->filledRows > d->limits.filledRows)
+            return d->fail(QStringLiteral("a planilha tem mais de %1 linhas preenchidas, mais do que este processo "
+                                          "precisa")
+                               .arg(d->limits.filledRows));
+        return true;
+    }
+    if (!xml.error().isEmpty())
+        d->fail(xml.error());
+    return false;
+}
+
+QString RowSource::errorString() const
+{
+    return d->error.isEmpty() ? QString() : QStringLiteral("A planilha não pôde ser lida (%1).").arg(d->error);
+}
+
+QString RowSource::reason() const
+{
+    return d->error;
+}
+
+qint64 RowSource::position() const
+{
+    return d->file.pos();
+}
+
+qint64 RowSource::size() const
+{
+    return d->file.size();
 }
 
 } // namespace WorkbookReader

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "proposal/SheetCell.h"
+#include "proposal/SheetRows.h"
 
-#include <QString>
+#include <QStringList>
 
-#include <functional>
+#include <memory>
+
+class QFile;
 
 // Reads the rows of a workbook (.xlsx) as a spreadsheet program saved it: the sheet named "Itens",
 // else the first; each cell with its type (shared and inline strings, numbers, logical values,
@@ -22,10 +24,26 @@ struct Limits
     int filledRows = 0; // the most rows with a value the sheet may have
 };
 
-// Hands each row with a cell to take, in the sheet's order. False with a Portuguese reason ("a parte
-// xl/worksheets/sheet1.xml passa de 16 MB descompactada") when the workbook cannot be read; rows
-// already handed over are then to be dropped.
-[[nodiscard]] bool read(const QString& fileName, const Limits& limits, const std::function<void(const SheetRow&)>& take,
-                        QString* reason);
+// The rows with a value of the chosen sheet, in their order; numbers as a Brazilian user types them,
+// at the 15 significant digits spreadsheets keep ("0.30000000000000004" is "0,3").
+class RowSource final : public SheetRowSource
+{
+public:
+    RowSource(QFile& file, const Limits& limits); // file open for reading
+    ~RowSource() override;
+
+    // Reads the workbook's parts up to the sheet's rows: false when it cannot, errorString() says why.
+    [[nodiscard]] bool open();
+
+    [[nodiscard]] bool next(SheetRow& row) override;
+    QString errorString() const override;
+    QString reason() const; // the fault alone ("a parte xl/styles.xml não é XML válido ..."); empty without one
+    qint64 position() const override;
+    qint64 size() const override;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
 
 } // namespace WorkbookReader
