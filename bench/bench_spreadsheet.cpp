@@ -72,7 +72,7 @@ int main(int argc, char* argv[])
     QList<QStringList> filled;
     for (const SpreadsheetText::Row& row : rows) {
         filled << row.cells;
-        if (filled.size() > 1) {
+        if (filled.size() > 1 && filled.last().size() > 9) {
             filled.last()[7] = QStringLiteral("Marca %1").arg(filled.size());
             filled.last()[9] = QStringLiteral("1.234,56");
         }

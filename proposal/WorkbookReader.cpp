@@ -17,6 +17,8 @@ namespace {
 
 constexpr int maximumRow = 1048576; // the rows and columns a sheet has
 constexpr int maximumColumn = 16384;
+// Different texts a filled row may bring, the other sheets' included.
+constexpr qsizetype textsPerRow = 32;
 
 QString megabytes(qint64 bytes)
 {
@@ -422,7 +424,10 @@ bool readRichText(XmlPart& xml, QLatin1StringView element, QString& text)
     return false;
 }
 
-bool readSharedStrings(unzFile zip, const QString& part, qint64 limit, QStringList& strings, QString& error)
+// At most maximumCount texts: each costs memory beyond its bytes, so that a part of empty texts cannot make the
+// reader hold many times its size.
+bool readSharedStrings(unzFile zip, const QString& part, qint64 limit, qsizetype maximumCount, QStringList& strings,
+                       QString& error)
 {
     XmlPart xml(zip, part, limit);
     bool exists = false;
@@ -437,6 +442,12 @@ bool readSharedStrings(unzFile zip, const QString& part, qint64 limit, QStringLi
             QString text;
             if (!readRichText(xml, QLatin1StringView("si"), text))
                 break;
+            if (strings.size() == maximumCount) {
+                xml.fail(QStringLiteral("a planilha tem mais de %1 textos, mais do que uma planilha deste processo "
+                                        "precisa")
+                             .arg(maximumCount));
+                break;
+            }
             strings.append(text);
         }
     }
@@ -729,7 +740,8 @@ bool RowSource::open()
         return d->fail(QStringLiteral("a folha \"%1\" não é uma folha de células").arg(chosen.first));
     for (const Relationship& relationship : std::as_const(parts)) {
         if (relationship.type == QLatin1String("sharedStrings")
-            && !readSharedStrings(zip, relationship.target, limit, d->strings, error))
+            && !readSharedStrings(zip, relationship.target, limit, qsizetype(d->limits.filledRows) * textsPerRow,
+                                  d->strings, error))
             return d->fail(error);
         if (relationship.type == QLatin1String("styles")
             && !readDateStyles(zip, relationship.target, limit, d->dateStyles, error))

@@ -266,19 +266,21 @@ void TestWorkbook::hostile_data()
                            "<worksheet><sheetData><row r=\"1\"><c t=\"inlineStr\"><is><t>&e;</t></is></c></row>"
                            "</sheetData></worksheet>";
     QTest::newRow("external entity") << entity << qint64(-1) << part + " declara um DTD, que uma planilha não tem";
-    QByteArray rows = headerRow;
-    for (int r = 2; r <= 1048576; ++r) {
-        rows += "<row r=\"" + QByteArray::number(r) + "\"><c><v>1</v></c></row>";
-        if (r == 1100) {
-            QTest::newRow("more rows than the process needs")
-                << workbook(rows, headerStrings) << qint64(-1)
-                << "a planilha tem mais de 1005 linhas preenchidas, mais do que este processo precisa";
-        }
-    }
-    QTest::newRow("1,048,576 rows") << workbook(rows, headerStrings) << qint64(-1)
+    // Rows without a number follow the one before.
+    const QByteArray filledRow = "<row><c><v>1</v></c></row>";
+    QTest::newRow("more rows than the process needs")
+        << workbook(headerRow + filledRow.repeated(1099), headerStrings) << qint64(-1)
+        << "a planilha tem mais de 1005 linhas preenchidas, mais do que este processo precisa";
+    QTest::newRow("1,048,576 rows") << workbook(headerRow + filledRow.repeated(1048575), headerStrings) << qint64(-1)
                                     << part
             + " passa de 17 MB descompactada, mais do que uma planilha deste processo "
               "precisa";
+    QStringList manyTexts = headerStrings;
+    for (int i = 0; i < 32160; ++i)
+        manyTexts << QString();
+    QTest::newRow("more texts than the process needs")
+        << workbook(headerRow, manyTexts) << qint64(-1)
+        << "a planilha tem mais de 32160 textos, mais do que uma planilha deste processo precisa";
     Parts noWorkbook = workbook(headerRow, headerStrings);
     noWorkbook.removeAt(2);
     QTest::newRow("no workbook part") << noWorkbook << qint64(-1)
