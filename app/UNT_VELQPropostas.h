@@ -15,6 +15,10 @@ class QFileDialog;
 namespace Ui {
 class TFRM_VELQPropostas;
 }
+namespace ProposalSheet {
+struct Entry;
+struct Problem;
+} // namespace ProposalSheet
 
 // The program's one window: the supplier is identified, a process or proposal file is opened,
 // proposals are typed item by item and "Encerrar" writes the proposal file.
@@ -87,6 +91,10 @@ private:
     void criaAcoesPlanilha();
     void exportaPlanilha();
     void importaPlanilha();
+    // Reads the spreadsheet off the interface thread behind a progress dialog; false when cancelled
+    // or unreadable (then said).
+    bool lePlanilha(const QString& arquivo, QList<ProposalSheet::Entry>& linhas,
+                    QList<ProposalSheet::Problem>& problemas);
     void percorreTodosOsItens(const std::function<void()>& trabalho);
 
     void conectaEventos();

@@ -11,6 +11,7 @@
 #include "platform/NumberParse.h"
 #include "platform/Trim.h"
 #include "proposal/ProcessRecord.h"
+#include "proposal/ProcessValues.h"
 #include "proposal/ProposalRules.h"
 #include "widgets/FocusEvents.h"
 
@@ -201,7 +202,9 @@ void TFRM_VELQPropostas::AbreArquivo(const QString& arquivo, bool processo)
         ClientDataSet exame;
         exame.setIndexFieldNames(QString::fromLatin1(PR::INDEX_PROCESSO));
         exame.loadFromFile(arquivo);
-        const QString campos = PR::checkItemGridFields(exame);
+        QString campos = PR::checkItemGridFields(exame);
+        if (campos.isEmpty())
+            campos = ProcessValues::problem(exame);
         if (!campos.isEmpty()) {
             ExibeMensagem(
                 QStringLiteral("O arquivo %1 não pode ser aberto.\n%2").arg(QFileInfo(arquivo).fileName(), campos),

@@ -13,8 +13,14 @@
 
 #include <QAction>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
 
 namespace {
 
@@ -147,6 +153,64 @@ void TFRM_VELQPropostas::exportaPlanilha()
                   false, QStringLiteral("INF"));
 }
 
+bool TFRM_VELQPropostas::lePlanilha(const QString& arquivo, QList<ProposalSheet::Entry>& linhas,
+                                    QList<ProposalSheet::Problem>& problemas)
+{
+    // The file is read on a thread of its own while a progress dialog keeps the window painted and offers
+    // Cancelar; nothing of the open file is touched until the reading ends, so a cancelled import leaves
+    // everything as it was.
+    std::atomic<qint64> lidos {0};
+    std::atomic<qint64> total {0};
+    std::atomic<bool> cancelado {false};
+    bool lido = false;
+    QString erro;
+    // A workbook is read within limits that follow the number of items of the open file.
+    int itens = 0;
+    percorreTodosOsItens([&] { itens = CDS_Processo->recordCount(); });
+    std::unique_ptr<QThread> leitura(QThread::create([&] {
+        lido = SpreadsheetFile::read(arquivo, itens, linhas, problemas, &erro, [&](qint64 feito, qint64 tamanho) {
+            lidos.store(feito, std::memory_order_relaxed);
+            total.store(tamanho, std::memory_order_relaxed);
+            return !cancelado.load(std::memory_order_relaxed);
+        });
+    }));
+    QProgressDialog progresso(QStringLiteral("Lendo a planilha %1...").arg(QFileInfo(arquivo).fileName()),
+                              QStringLiteral("Cancelar"), 0, 1000, this);
+    progresso.setObjectName(QStringLiteral("PRG_Planilha"));
+    progresso.setWindowTitle(QStringLiteral("Importar planilha"));
+    progresso.setWindowModality(Qt::WindowModal);
+    progresso.setAutoReset(false);
+    progresso.setAutoClose(false);
+    progresso.setMinimumDuration(500);
+    progresso.setValue(0);
+    connect(&progresso, &QProgressDialog::canceled, this, [&] { cancelado = true; });
+    QTimer passo;
+    connect(&passo, &QTimer::timeout, this, [&] {
+        const qint64 tamanho = total.load(std::memory_order_relaxed);
+        if (tamanho > 0 && !progresso.wasCanceled())
+            progresso.setValue(int(1000 * lidos.load(std::memory_order_relaxed) / tamanho));
+    });
+    QEventLoop espera;
+    connect(leitura.get(), &QThread::finished, &espera, &QEventLoop::quit);
+    leitura->start();
+    passo.start(50);
+    espera.exec();
+    leitura->wait();
+    passo.stop();
+    const bool cancelou = cancelado;
+    // Closing the dialog would report Cancelar: the reading is over, the answer already taken.
+    progresso.disconnect(this);
+    progresso.close();
+    retomaAtivacao();
+    if (cancelou)
+        return false;
+    if (!lido) {
+        ExibeMensagem(erro, false, QStringLiteral("ERR"));
+        return false;
+    }
+    return true;
+}
+
 void TFRM_VELQPropostas::importaPlanilha()
 {
     if (!CDS_Processo->isActive())
@@ -160,20 +224,17 @@ void TFRM_VELQPropostas::importaPlanilha()
 
     QList<ProposalSheet::Entry> linhas;
     QList<ProposalSheet::Problem> problemas;
-    QString erro;
-    int itens = 0;
-    percorreTodosOsItens([&] { itens = CDS_Processo->recordCount(); });
-    if (!SpreadsheetFile::read(arquivo, itens, linhas, problemas, &erro)) {
-        ExibeMensagem(erro, false, QStringLiteral("ERR"));
+    if (!lePlanilha(arquivo, linhas, problemas))
         return;
-    }
 
     int gravadas = 0;
+    int anuladas = 0;
     percorreTodosOsItens([&] {
         const ProposalImport::Plan plano = ProposalImport::plan(*CDS_Processo, !ui->PNL_Lote->isHidden(), linhas);
         problemas += plano.problems;
         std::stable_sort(problemas.begin(), problemas.end(),
                          [](const auto& a, const auto& b) { return a.line < b.line; });
+        const QString semProposta = plano.withdrawalSummary(linhasMostradas);
         bool grava = !plano.proposals.isEmpty();
         if (!problemas.isEmpty()) {
             const QString cabecalho = problemas.size() == 1
@@ -186,16 +247,22 @@ void TFRM_VELQPropostas::importaPlanilha()
             } else {
                 grava = ExibeMensagem(
                     cabecalho + u'\n' + relatorioLinhas(problemas)
+                        + (semProposta.isEmpty() ? QString() : u'\n' + semProposta)
                         + QStringLiteral("\nGrava as propostas das outras %1 linhas?").arg(plano.proposals.size()),
                     true, QStringLiteral("CON"));
             }
+        } else if (!semProposta.isEmpty()) {
+            // A price of 0 annuls a proposal only once confirmed, as with "Gravar".
+            grava = ExibeMensagem(semProposta + QStringLiteral("\nGrava as propostas da planilha?"), true,
+                                  QStringLiteral("CON"));
         }
         if (grava) {
             ProposalImport::apply(*CDS_Processo, plano);
-            gravadas = int(plano.proposals.size());
+            gravadas = plano.offerCount();
+            anuladas = plano.withdrawalCount();
         }
     });
-    if (!gravadas)
+    if (!gravadas && !anuladas)
         return;
 
     // As after "Gravar": the total of the items in view, "Encerrar" usable, the entry panel showing
@@ -209,7 +276,7 @@ void TFRM_VELQPropostas::importaPlanilha()
         ExibeItem(*CDS_Processo);
         ItemAtivo = itemAtivo;
     }
-    if (problemas.isEmpty())
+    if (problemas.isEmpty() && !anuladas)
         ExibeMensagem(gravadas == 1 ? QStringLiteral("A proposta da planilha foi gravada.")
                                     : QStringLiteral("As %1 propostas da planilha foram gravadas.").arg(gravadas),
                       false, QStringLiteral("INF"));

@@ -7,6 +7,7 @@
 #include "cli/InfoCommand.h"
 #include "cli/PlanilhaCommand.h"
 #include "cli/ProporCommand.h"
+#include "platform/DataSetError.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -100,13 +101,22 @@ int PacoteTool::run(const QStringList& arguments, QTextStream& out, QTextStream&
 
 int PacoteTool::runGuarded(const std::function<int()>& body, QTextStream& err)
 {
+    // The edge of the tool: whatever a command lets through ends here as a message and status 2, never
+    // as std::terminate.
+    QString message;
     try {
         return body();
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
+    } catch (const DataSetError& e) {
+        message = e.message();
+    } catch (const std::exception& e) {
+        message = QStringLiteral("a operação falhou: %1").arg(QString::fromUtf8(e.what()));
     }
-    err << "velq-pacote: não há memória suficiente para concluir a operação; o arquivo é grande demais ou está "
-           "danificado.\n";
+    if (message.isEmpty())
+        message = QStringLiteral("não há memória suficiente para concluir a operação; o arquivo é grande demais ou "
+                                 "está danificado");
+    err << "velq-pacote: " << message << (message.endsWith(u'.') ? "\n" : ".\n");
     err.flush();
     return ExitStatus::Unusable;
 }

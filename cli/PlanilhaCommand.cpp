@@ -5,6 +5,7 @@
 #include "data/ClientDataSet.h"
 #include "platform/DataSetError.h"
 #include "proposal/ProcessRecord.h"
+#include "proposal/ProcessValues.h"
 #include "proposal/SpreadsheetFile.h"
 
 #include <QDir>
@@ -40,6 +41,10 @@ int PlanilhaCommand::run(const CommandArguments& arguments, QTextStream& out, QT
         items.setIndexFieldNames(QString::fromLatin1(ProcessRecord::INDEX_PROCESSO));
         if (const QString missing = ProcessRecord::checkItemGridFields(items); !missing.isEmpty()) {
             printError(err, QStringLiteral("O arquivo %1 não tem os itens de um processo.\n%2").arg(input, missing));
+            return ExitStatus::Unusable;
+        }
+        if (const QString values = ProcessValues::problem(items); !values.isEmpty()) {
+            printError(err, QStringLiteral("O arquivo %1 não pode ser aberto.\n%2").arg(input, values));
             return ExitStatus::Unusable;
         }
     } catch (const DataSetError& e) {

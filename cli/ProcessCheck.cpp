@@ -4,6 +4,7 @@
 #include "data/ClientDataSet.h"
 #include "data/DataPacket.h"
 #include "platform/DataSetError.h"
+#include "proposal/ProcessValues.h"
 
 #include <QRegularExpression>
 
@@ -97,6 +98,10 @@ void ProcessCheck::checkFields()
     // One finding per line: the message names each field that is wrong.
     for (const QString& line : grid.split(u'\n', Qt::SkipEmptyParts))
         m_findings.append(line.trimmed());
+    if (grid.isEmpty()) {
+        if (const QString values = ProcessValues::problem(m_dataSet); !values.isEmpty())
+            m_findings.append(values);
+    }
 }
 
 // A field may have any type that converts to its kind; a text field holding numbers or dates is checked

@@ -8,6 +8,7 @@
 #include "platform/DataSetError.h"
 #include "platform/Trim.h"
 #include "proposal/ProcessRecord.h"
+#include "proposal/ProcessValues.h"
 #include "proposal/ProposalImport.h"
 #include "proposal/ProposalRules.h"
 #include "proposal/SpreadsheetFile.h"
@@ -45,7 +46,8 @@ QString ProporCommand::description() const
         "reconhecida pelo conteúdo; cada linha achada pelo lote e pelo item) com as\n"
         "mesmas regras do botão \"Gravar\", e encerra como o botão \"Encerrar\": o arquivo de propostas\n"
         "CP_|PL_ + número + _ + ano + _ + fornecedor + .PRO é gravado na pasta do arquivo de processo\n"
-        "(ou em --pasta). Linhas com valor unitário vazio ou 0 ficam sem proposta.\n\n"
+        "(ou em --pasta). Linhas com valor unitário vazio ou 0 ficam sem proposta: a proposta que o item\n"
+        "tinha é anulada como pelo \"Gravar\" com 0, e a saída diz quantos itens ficarão sem proposta.\n\n"
         "Nada é gravado quando uma linha da planilha é recusada (todas são listadas com o número da\n"
         "linha), quando um lote fica proposto só em parte na apuração por lote, ou quando há itens sem\n"
         "proposta na apuração por item e --confirmar não foi dado.\n\n"
@@ -98,7 +100,10 @@ int ProporCommand::run(const CommandArguments& arguments, QTextStream& out, QTex
     try {
         processo.loadFromFile(processFile);
         processo.setIndexFieldNames(QString::fromLatin1(PR::INDEX_PROCESSO));
-        if (const QString problem = PR::checkItemGridFields(processo); !problem.isEmpty()) {
+        QString problem = PR::checkItemGridFields(processo);
+        if (problem.isEmpty())
+            problem = ProcessValues::problem(processo);
+        if (!problem.isEmpty()) {
             printError(err,
                        QStringLiteral("O arquivo %1 não pode ser aberto.\n%2")
                            .arg(QFileInfo(processFile).fileName(), problem));
@@ -166,11 +171,14 @@ int ProporCommand::run(const CommandArguments& arguments, QTextStream& out, QTex
         const QString fileName = PR::proposalFileName(*check->purpose(), check->number(), check->year(), number);
         const QString target = QDir(folder).filePath(fileName);
         processo.saveToFile(target, PacketFormat::Binary);
-        out << "Gravado " << QDir::toNativeSeparators(target) << " (" << plan.proposals.size()
-            << (plan.proposals.size() == 1 ? " proposta" : " propostas");
+        const int offers = plan.offerCount();
+        out << "Gravado " << QDir::toNativeSeparators(target) << " (" << offers
+            << (offers == 1 ? " proposta" : " propostas");
         if (plan.withoutPrice)
             out << ", " << plan.withoutPrice << (plan.withoutPrice == 1 ? " linha" : " linhas") << " sem valor";
         out << ").\n";
+        if (const QString withdrawn = plan.withdrawalSummary(); !withdrawn.isEmpty())
+            out << withdrawn << '\n';
     } catch (const DataSetError& e) {
         printError(err, e.message());
         return ExitStatus::Unusable;

@@ -4,6 +4,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/NumberParse.h"
 #include "platform/Trim.h"
+#include "platform/TypedNumber.h"
 #include "widgets/SystemMessageBox.h"
 
 #include <limits>
@@ -28,9 +29,24 @@ long double StrToValue(const QString& text)
     if (text.isEmpty())
         return 0;
     QString digits = text;
-    digits.remove(u'.');
     digits.remove(u'%');
-    return strToFloat(digits);
+    digits = trimBlanks(digits);
+    // The field's own grammar: a sign typed first, and "," alone for a field being emptied.
+    const bool negative = digits.startsWith(u'-');
+    if (negative)
+        digits.remove(0, 1);
+    if (digits == QLatin1String(","))
+        return 0;
+    // Any decimals (the field rounds them to its mask when left) and 15 integer digits, what a fixed-point
+    // amount holds; the mask limits what is typed.
+    const TypedNumber::Reading reading = TypedNumber::read(digits, -1, 15);
+    if (!reading.isNumber()) {
+        throw DataSetError(reading.reason.isEmpty()
+                               ? QStringLiteral("'%1' is not a valid floating point value").arg(text)
+                               : reading.reason);
+    }
+    const long double value = strToFloat(reading.valueText);
+    return negative ? -value : value;
 }
 
 TMemoEdit::TMemoEdit(QWidget* parent)
@@ -143,6 +159,8 @@ void TMemoEdit::Change()
         return;
     try {
         const QString current = text();
+        if (!current.contains(u','))
+            m_commaFromDot = false;
         if (trimBlanks(current).isEmpty()) {
             ValueText = QStringLiteral("0");
         } else if (FDecimalMode) {
@@ -174,6 +192,21 @@ void TMemoEdit::KeyPress(QChar& key)
     constexpr char16_t Backspace = 8;
 
     auto refuse = [&key] { key = QChar(); };
+    const QChar typed = key;
+    // A "," or a second "." typed after a "." key turned into the decimal comma: that "." was a
+    // thousands separator ("1.234,56", "1.234.567"), so it becomes one again when three digits follow it.
+    const bool mendsDot = FDecimalMode && (key == u',' || key == u'.') && m_commaFromDot && selected == 0
+        && caret == current.size() && current.size() - current.indexOf(u',') == 4;
+    if (mendsDot) {
+        QString mended = current;
+        mended[current.indexOf(u',')] = u'.';
+        setText(mended);
+        setCursorPosition(int(mended.size()));
+        key = u',';
+        EditControl::KeyPress(key);
+        m_commaFromDot = typed == u'.' && !key.isNull();
+        return;
+    }
     auto filter = [&] {
         if (FDecimalMode && key == u'.')
             key = u',';
@@ -208,10 +241,13 @@ void TMemoEdit::KeyPress(QChar& key)
     };
     filter();
     EditControl::KeyPress(key);
+    if (key == u',')
+        m_commaFromDot = typed == u'.';
 }
 
 void TMemoEdit::CMEnter()
 {
+    m_commaFromDot = false;
     try {
         const QString current = text();
         if (trimBlanks(current).isEmpty()) {
@@ -237,13 +273,15 @@ void TMemoEdit::CMEnter()
 
 void TMemoEdit::CMExit()
 {
-    if (trimBlanks(text()).isEmpty())
+    const bool blank = trimBlanks(text()).isEmpty();
+    if (blank)
         setText(FDecimalMode ? QStringLiteral("0.00") : QStringLiteral("0"));
 
     bool isZero = false;
     try {
         if (FDecimalMode) {
-            const double v = double(StrToValue(text()));
+            // "0.00" stands for the blank field; its '.' is no separator a user typed.
+            const double v = blank ? 0 : double(StrToValue(text()));
             FFloatValue = v;
             isZero = v == 0;
             setText(isZero && !FShowZero ? QString() : formatFloat(format(), v));
@@ -255,8 +293,12 @@ void TMemoEdit::CMExit()
             setText(isZero && !FShowZero ? QString() : formatFloat(format(), v));
             ValueText = formatFloat(format(), v);
         }
-    } catch (const DataSetError&) {
-        refuseAndRefocus(QStringLiteral("Valor inválido."));
+    } catch (const DataSetError& e) {
+        // The reason, when the number reading gives one ("0.125", "2.125"), so that the user knows what to
+        // write; the spreadsheet reader gives the same.
+        const bool reasoned = e.message().startsWith(u'"');
+        refuseAndRefocus(reasoned ? QStringLiteral("Valor inválido.\n") + e.message()
+                                  : QStringLiteral("Valor inválido."));
         return;
     }
     if (isZero && !FAcceptZero)

@@ -61,8 +61,11 @@ private:
     qint32 FIntValue = 0;
     double FFloatValue = 0;
     bool m_constructing = true;
+    bool m_commaFromDot = false; // the text's comma was typed with the "." key
 };
 
-// The number a text stands for: empty is 0; '.' and '%' are dropped, ',' is the decimal
-// separator. Throws DataSetError for a text that does not convert.
+// The number a text stands for: empty (or "," alone) is 0, '%' is dropped, a leading '-' negates;
+// the rest is read as TypedNumber reads a typed number, which the spreadsheet reader shares: ','
+// is the decimal separator, '.' only a thousands separator in groups of three. Throws DataSetError
+// for a text that does not convert, with TypedNumber's Portuguese reason when it has one.
 long double StrToValue(const QString& text);

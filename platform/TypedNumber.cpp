@@ -102,9 +102,9 @@ Reading read(const QString& typed, int maxDecimals, int maxIntegerDigits)
         integer.remove(0, 1);
     if (integer.isEmpty())
         integer = QStringLiteral("0");
-    while (decimals.size() > maxDecimals && decimals.endsWith(u'0'))
+    while (maxDecimals >= 0 && decimals.size() > maxDecimals && decimals.endsWith(u'0'))
         decimals.chop(1);
-    if (decimals.size() > maxDecimals) {
+    if (maxDecimals >= 0 && decimals.size() > maxDecimals) {
         const QString count = maxDecimals == 4 ? QStringLiteral("quatro") : QString::number(maxDecimals);
         return refused(QStringLiteral("\"%1\" tem mais de %2 casas decimais.").arg(text, count));
     }
@@ -114,7 +114,7 @@ Reading read(const QString& typed, int maxDecimals, int maxIntegerDigits)
     Reading reading;
     reading.kind = Reading::Kind::Number;
     reading.decimalComma = comma && !decimals.isEmpty();
-    reading.valueText = integer + u',' + decimals.leftJustified(qMax(maxDecimals, int(decimals.size())), u'0');
+    reading.valueText = integer + u',' + decimals.leftJustified(qMax(4, int(decimals.size())), u'0');
     if (dotted && !comma && groups.size() == 2) {
         reading.kind = Reading::Kind::Ambiguous;
         const QString& whole = groups.constFirst();

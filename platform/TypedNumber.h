@@ -19,15 +19,15 @@ struct Reading
         Refused // reason says why
     };
     Kind kind = Kind::Refused;
-    QString valueText; // "1234,5600": decimal comma, no dots, four decimals, ready for strToFloat
+    QString valueText; // "1234,5600": decimal comma, no dots, four decimals or more, ready for strToFloat
     bool decimalComma = false; // written with a "," decimal: the writer uses Brazilian numbers
     QString reason; // in Portuguese, naming the text
 
     bool isNumber() const { return kind == Kind::Number; }
 };
 
-// Reads text with at most maxDecimals decimals (trailing zeros past them are dropped) and
-// maxIntegerDigits integer digits. A sign refuses the text: prices and quantities are not negative.
+// Reads text with at most maxDecimals decimals (trailing zeros past them are dropped; -1: any number
+// of them) and maxIntegerDigits integer digits. A sign refuses the text: prices and quantities are not negative.
 // A dot the way a decimal point is written ("0.5", "12.50", "0.125", "00.500") is refused: with a
 // leading zero group it can only be a decimal point.
 Reading read(const QString& text, int maxDecimals = 4, int maxIntegerDigits = 11);

@@ -284,13 +284,9 @@ bool CsvRowSource::next(SheetRow& row)
         if (!m_separator && m_position < m_text.size() && !detectSeparator())
             return false;
         if (m_position == m_text.size()) {
-            if (m_atEnd)
+            if (m_atEnd || (!fill(pieceSize) && !m_error.isEmpty()))
                 return false;
-            if (!fill(pieceSize)) {
-                if (!m_error.isEmpty())
-                    return false;
-                continue;
-            }
+            continue;
         }
         qsizetype consumed = 0;
         int line = m_line;

@@ -285,6 +285,10 @@ QString storableTextProblem(const QString& subject, const QString& text, int max
     if (text.size() > maxLength)
         return QStringLiteral("%1 tem %2 caracteres; cabem %3.").arg(subject).arg(text.size()).arg(maxLength);
     for (const QChar c : text) {
+        if (c.unicode() < 0x20)
+            return QStringLiteral("%1 tem um caractere de controle (código %2), que o arquivo de propostas não guarda.")
+                .arg(subject)
+                .arg(c.unicode());
         QByteArray encoded;
         if (!CodePage::encode(1252, QString(c), encoded))
             return QStringLiteral("%1 tem o caractere \"%2\", que o arquivo de propostas não guarda.").arg(subject, c);

@@ -22,6 +22,7 @@ struct Item
     int recNo = 0; // the first record of this lot and item
     double requested = 0; // QTD_PRODUTO
     double proposed = 0; // QTD_PROPOSTA
+    bool hasProposal = false; // VLR_PROPOSTA above 0
     int line = 0; // the spreadsheet line that named it; 0 while none did
 };
 
@@ -50,12 +51,14 @@ Plan plan(ClientDataSet& processo, bool lotMode, const QList<ProposalSheet::Entr
     const Field& numero = processo.fieldByName(QString::fromLatin1(PR::NRO_ITEM));
     const Field& licitada = processo.fieldByName(QString::fromLatin1(PR::QTD_PRODUTO));
     const Field& proposta = processo.fieldByName(QString::fromLatin1(PR::QTD_PROPOSTA));
+    const Field& valor = processo.fieldByName(QString::fromLatin1(PR::VLR_PROPOSTA));
     int recNo = 0;
     for (processo.first(); !processo.eof(); processo.next()) {
         ++recNo;
         const Key k = key(lote.asInteger(), numero.asInteger());
         if (!items.contains(k))
-            items.insert(k, Item {recNo, licitada.asFloat(), proposta.asFloat(), 0});
+            items.insert(
+                k, Item {recNo, licitada.asFloat(), proposta.asFloat(), ProposalRules::isProposed(valor.asFloat()), 0});
     }
 
     const auto refuse = [&](int line, const QString& reason) { result.problems.append({line, reason}); };
@@ -82,13 +85,13 @@ Plan plan(ClientDataSet& processo, bool lotMode, const QList<ProposalSheet::Entr
             refuse(entry.line, problem);
             continue;
         }
-        if (entry.price.empty || !(strToFloat(entry.price.valueText) > 0)) {
+        ProposalRules::Entry typed;
+        typed.brand = brand;
+        typed.unitPrice = entry.price.empty ? 0 : strToFloat(entry.price.valueText);
+        if (!(typed.unitPrice > 0) && !item.hasProposal) {
             ++result.withoutPrice;
             continue;
         }
-        ProposalRules::Entry typed;
-        typed.brand = brand;
-        typed.unitPrice = strToFloat(entry.price.valueText);
         typed.quantity = entry.quantity.empty ? panelQuantity(item) : strToFloat(entry.quantity.valueText);
         if (lotMode && !entry.quantity.empty && typed.quantity != panelQuantity(item)) {
             refuse(entry.line,
@@ -101,11 +104,37 @@ Plan plan(ClientDataSet& processo, bool lotMode, const QList<ProposalSheet::Entr
             refuse(entry.line, judgement.message.text);
             continue;
         }
-        result.proposals.append({entry.line, item.recNo, judgement.values});
+        // Confirm: a price of 0 withdraws the proposal, the answer Ok given by importing the sheet.
+        result.proposals.append({entry.line, item.recNo, entry.lot, entry.item,
+                                 judgement.verdict == ProposalRules::Judgement::Verdict::Confirm, judgement.values});
     }
     std::stable_sort(result.problems.begin(), result.problems.end(),
                      [](const ProposalSheet::Problem& a, const ProposalSheet::Problem& b) { return a.line < b.line; });
     return result;
+}
+
+int Plan::withdrawalCount() const
+{
+    return int(std::count_if(proposals.begin(), proposals.end(), [](const Proposal& p) { return p.withdrawal; }));
+}
+
+QString Plan::withdrawalSummary(int listed) const
+{
+    QStringList items;
+    int count = 0;
+    for (const Proposal& proposal : proposals) {
+        if (!proposal.withdrawal)
+            continue;
+        if (++count <= listed)
+            items << QStringLiteral("lote %1 item %2").arg(proposal.lot).arg(proposal.item);
+    }
+    if (count == 0)
+        return {};
+    if (count > listed)
+        items << QStringLiteral("e mais %1").arg(count - listed);
+    return (count == 1 ? QStringLiteral("1 item ficará sem proposta: ")
+                       : QStringLiteral("%1 itens ficarão sem proposta: ").arg(count))
+        + items.join(QStringLiteral(", ")) + u'.';
 }
 
 void apply(ClientDataSet& processo, const Plan& plan)

@@ -6,6 +6,7 @@
 #include "data/ClientDataSet.h"
 #include "platform/DataSetError.h"
 #include "proposal/ProcessRecord.h"
+#include "proposal/ProcessValues.h"
 
 #include <QFileInfo>
 
@@ -43,6 +44,11 @@ bool ProposalFileReport::layout(const QString& packetFile, ReportDocument& docum
             m_errorString = QStringLiteral("O arquivo %1 não traz o número da cotação (NRO_COTACAO) nem o do "
                                            "processo (NRO_PROCESSO).")
                                 .arg(QFileInfo(packetFile).fileName());
+            return false;
+        }
+        if (const QString values = ProcessValues::problem(processo); !values.isEmpty()) {
+            m_errorString
+                = QStringLiteral("O arquivo %1 não pode ser aberto.\n%2").arg(QFileInfo(packetFile).fileName(), values);
             return false;
         }
         processo.first();

@@ -11,8 +11,8 @@ cd "$(dirname "$0")/.."
 RUN_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n fonts-liberation2
               libxlsxwriter-dev libminizip-dev)
 # What the tests use besides: pdftotext reads the reports back; the locale sources and two locales more
-# show that the machine's regional settings change nothing.
-# LibreOffice Calc and openpyxl open, fill and save our workbooks (tests/interop).
+# show that the machine's regional settings change nothing; LibreOffice Calc and openpyxl open the
+# exported spreadsheet as a user's spreadsheet program does (tests/interop).
 TEST_PACKAGES=(poppler-utils locales libreoffice-calc-nogui python3-openpyxl)
 TEST_LOCALES=(de_DE en_US)
 

@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTextStream>
 
+#include <limits>
 #include <new>
 
 namespace PR = ProcessRecord;
@@ -135,6 +136,8 @@ private slots:
     void relatorioWritesPdf();
     void relatorioThroughTheTool();
     void outOfMemoryEndsWithAMessage();
+    void valuesThatAreNoAmount_data();
+    void valuesThatAreNoAmount();
 
 private:
     QString path(QString text) const;
@@ -766,6 +769,77 @@ void TestVelqPacote::relatorioWritesPdf()
     QCOMPARE(run.status, 2);
     QVERIFY(run.err.contains(QStringLiteral("PL_000049_2026.KRD")));
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("outro.pdf"))));
+}
+
+// A file whose quantity or value is NaN, infinite or past the fixed-point range: every command that
+// computes with them refuses it at opening, naming field, item and lot, and the real programs end with
+// 1 or 2 (never std::terminate, never a PDF, a spreadsheet or a proposal file).
+void TestVelqPacote::valuesThatAreNoAmount_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("quantity NaN") << "QTD_PRODUTO" << std::numeric_limits<double>::quiet_NaN()
+                                  << "O campo QTD_PRODUTO (quantidade licitada) do item 2 do lote 1 não é um número "
+                                     "(NaN).";
+    QTest::newRow("price INF") << "VLR_PROPOSTA" << std::numeric_limits<double>::infinity()
+                               << "O campo VLR_PROPOSTA (valor unitário) do item 2 do lote 1 é infinito (INF).";
+    QTest::newRow("total -INF") << "VLR_TOTALPROPOSTA" << -std::numeric_limits<double>::infinity()
+                                << "O campo VLR_TOTALPROPOSTA (valor total) do item 2 do lote 1 é infinito (-INF).";
+    QTest::newRow("proposed quantity 1e300")
+        << "QTD_PROPOSTA" << 1e300
+        << "O campo QTD_PROPOSTA (quantidade proposta) do item 2 do lote 1 está fora do que o programa calcula "
+           "(1E+300).";
+}
+
+void TestVelqPacote::valuesThatAreNoAmount()
+{
+    QFETCH(QString, field);
+    QFETCH(double, value);
+    QFETCH(QString, message);
+    ProcessFileBuilder::Header header;
+    ProcessFileBuilder::Item first;
+    first.quantity = 5;
+    ProcessFileBuilder::Item second = first;
+    second.item = 2;
+    if (field == u"QTD_PRODUTO")
+        second.quantity = value;
+    else if (field == u"QTD_PROPOSTA")
+        second.proposedQuantity = value;
+    else if (field == u"VLR_PROPOSTA")
+        second.unitPrice = value;
+    else
+        second.total = value;
+    const QString file = QStringLiteral("PL_000045_2026.KRD");
+    generate(file, header, {{first, second}});
+    const QString sheet = m_dir.filePath(QStringLiteral("valores.csv"));
+    QFile csv(sheet);
+    QVERIFY(csv.open(QIODevice::WriteOnly));
+    csv.write("Lote;Item;Valor unit\xC3\xA1rio\r\n1;1;2\r\n1;2;3\r\n");
+    csv.close();
+    const QString output = m_dir.filePath(QStringLiteral("saida"));
+    QFile::remove(output);
+
+    const QList<QStringList> commands {{QStringLiteral("check"), m_dir.filePath(file)},
+                                       {QStringLiteral("planilha"), m_dir.filePath(file), output},
+                                       {QStringLiteral("relatorio"), m_dir.filePath(file), output},
+                                       {QStringLiteral("propor"), m_dir.filePath(file), sheet,
+                                        QStringLiteral("--fornecedor"), QStringLiteral("11222333000181"),
+                                        QStringLiteral("--nome"), QStringLiteral("Teste"), QStringLiteral("--pasta"),
+                                        m_dir.filePath(QStringLiteral("propostas"))}};
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("propostas"))));
+    for (const QStringList& arguments : commands) {
+        QProcess process;
+        process.start(QStringLiteral(VELQ_PACOTE_PROGRAM), arguments);
+        QVERIFY(process.waitForFinished(120000));
+        const QString said = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+        QVERIFY2(process.exitStatus() == QProcess::NormalExit, qPrintable(arguments.first() + u' ' + said));
+        const int expected = arguments.first() == u"check" ? 1 : 2;
+        QVERIFY2(process.exitCode() == expected, qPrintable(arguments.first() + u' ' + said));
+        QVERIFY2(said.contains(message), qPrintable(arguments.first() + u' ' + said));
+        QVERIFY(!QFile::exists(output));
+    }
+    QVERIFY(QDir(m_dir.filePath(QStringLiteral("propostas"))).isEmpty());
 }
 
 QTEST_MAIN(TestVelqPacote)

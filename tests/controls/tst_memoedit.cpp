@@ -1,5 +1,6 @@
 #include "support/HostWindow.h"
 #include "support/ModalResponder.h"
+#include "support/TypedNumberTexts.h"
 #include "support/WidgetTestMain.h"
 
 #include "controls/MemoEdit.h"
@@ -40,6 +41,8 @@ private slots:
     void pasteIsNotFiltered();
     void eventsSeeTheFilteredState();
     void messageBoxDoesNotLeaveTheField();
+    void sharedTexts_data();
+    void sharedTexts();
     void strToValue_data();
     void strToValue();
     void textHelpers();
@@ -136,8 +139,16 @@ void TestMemoEdit::mainWindowField_data()
                                        << "0,0000" << 0 << none;
     QTest::newRow("types 1234,5") << Clear << true << "1234,5" << true << "1.234,5000"
                                   << "1234,5000" << 1 << none;
-    QTest::newRow("types 1.234,5") << Clear << true << "1.234,5" << true << "1,2345"
-                                   << "1,2345" << 1 << none;
+    // The "." key types the decimal comma (the numeric keypad's key); a "," or another "." after it
+    // and three digits makes it the thousands separator it was.
+    QTest::newRow("types 1.234,5") << Clear << true << "1.234,5" << true << "1.234,5000"
+                                   << "1234,5000" << 1 << none;
+    QTest::newRow("types 1.234.567,8") << Clear << true << "1.234.567,8" << true << "1.234.567,8000"
+                                       << "1234567,8000" << 1 << none;
+    QTest::newRow("types 1.5 (keypad)") << Clear << true << "1.5" << true << "1,5000"
+                                        << "1,5000" << 1 << none;
+    QTest::newRow("types 1.25, (comma refused)") << Clear << true << "1.25,7" << true << "1,2570"
+                                                 << "1,2570" << 1 << none;
     QTest::newRow("types -7") << Clear << true << "-7" << true << "-7,0000"
                               << "-7,0000" << 1 << none;
     QTest::newRow("leaves blank") << "5,0000" << true << "\b" << true << ""
@@ -391,7 +402,9 @@ void TestMemoEdit::pasteIsNotFiltered()
     QCOMPARE(m_med->text(), QStringLiteral("12abc"));
     QCOMPARE(m_med->ValueText, valueText);
     leaveField();
-    QCOMPARE(answer.texts(), QStringList {QStringLiteral("Valor inválido.")});
+    // A decimal field says why, as the spreadsheet reader does; an integer field keeps the plain message.
+    const QString why = mask.contains(u'.') ? QStringLiteral("\n\"12abc\" não é um número.") : QString();
+    QCOMPARE(answer.texts(), QStringList {QStringLiteral("Valor inválido.") + why});
     QCOMPARE(m_med->text(), QStringLiteral("12abc"));
     QCOMPARE(m_exits, 0);
 }
@@ -426,6 +439,35 @@ void TestMemoEdit::messageBoxDoesNotLeaveTheField()
     QCOMPARE(QApplication::focusWidget(), m_med);
     QCOMPARE(m_med->text(), QStringLiteral("12"));
     QCOMPARE(m_exits, 0);
+}
+
+// The texts a spreadsheet cell reads alike (tst_spreadsheet reads the same table), pasted into the
+// field and the field left.
+void TestMemoEdit::sharedTexts_data()
+{
+    addTypedNumberTexts();
+}
+
+void TestMemoEdit::sharedTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, valueText);
+    QFETCH(QString, reason);
+    ModalResponder answer(ModalResponder::firstButton());
+    enterField();
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(m_med, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_med->text(), text);
+    leaveField();
+    if (valueText.isEmpty()) {
+        QCOMPARE(answer.texts(), QStringList {QStringLiteral("Valor inválido.\n") + reason});
+        QCOMPARE(QApplication::focusWidget(), m_med);
+        QCOMPARE(m_exits, 0);
+    } else {
+        QCOMPARE(answer.texts(), QStringList());
+        QCOMPARE(m_med->ValueText, valueText);
+        QCOMPARE(m_exits, 1);
+    }
 }
 
 void TestMemoEdit::strToValue_data()

@@ -3,9 +3,13 @@
 #include "data/Field.h"
 #include "proposal/ProcessRecord.h"
 #include "proposal/ProposalImport.h"
+#include "proposal/ProposalRules.h"
 #include "proposal/ProposalSheet.h"
+#include "proposal/SpreadsheetText.h"
 #include "support/TestPaths.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace PR = ProcessRecord;
@@ -22,6 +26,7 @@ private slots:
     void rows();
     void nothingRecordedUntilApplied();
     void windows1252Spreadsheet();
+    void priceZeroOrEmptyWithdraws();
 };
 
 namespace {
@@ -110,6 +115,15 @@ void TestProposalImport::rows_data()
     QTest::newRow("character the file cannot hold") << cp124 << false << QByteArray("1;1;Seta \xE2\x86\x92;1;1") << ""
                                                     << "Linha 2: a marca tem o caractere \"→\", que o arquivo de "
                                                        "propostas não guarda.";
+    QTest::newRow("control character in the brand")
+        << cp124 << false
+        << QByteArray("1;1;A\x01"
+                      "B;1;1")
+        << ""
+        << "Linha 2: a marca tem um caractere de controle (código 1), que o arquivo de propostas não guarda.";
+    QTest::newRow("NUL in the brand") << cp124 << false << QByteArray("1;1;A\0B;1;1", 11) << ""
+                                      << "Linha 2: a marca tem um caractere de controle (código 0), que o arquivo "
+                                         "de propostas não guarda.";
     QTest::newRow("lot mode: the requested quantity")
         << cp123 << true << QByteArray("12;6;Z;;2") << "12 6 Z|100.5|2|201"
         << "";
@@ -171,6 +185,58 @@ void TestProposalImport::windows1252Spreadsheet()
     QVERIFY(plan.problems.isEmpty());
     ProposalImport::apply(file.items, plan);
     QCOMPARE(file.proposal(1, 2), QStringLiteral("Caneta Ação €|250|1.5|375"));
+}
+
+// The proposal file reopened and its spreadsheet exported: item 1's price set to 0 and item 2's cleared
+// withdraw their proposals exactly as "Gravar" with 0 does once confirmed; a row left out of the sheet
+// changes nothing.
+void TestProposalImport::priceZeroOrEmptyWithdraws()
+{
+    const QString fixture = QStringLiteral("propostas/CP_000124_2026_52998224725.PRO");
+    Loaded imported(fixture);
+    QCOMPARE(imported.proposal(1, 1).section(u'|', 2, 2), QStringLiteral("23.5"));
+    QCOMPARE(imported.proposal(1, 2).section(u'|', 2, 2), QStringLiteral("0.335"));
+    const QString before3 = imported.proposal(1, 3);
+    const QString before4 = imported.proposal(2, 4);
+    QList<QStringList> sheet = ProposalSheet::rows(imported.items);
+    QCOMPARE(sheet.at(1).mid(0, 2), (QStringList {"1", "1"}));
+    sheet[1][9] = QStringLiteral("0");
+    sheet[2][9].clear();
+    sheet.resize(3); // items 3 to 5 left out
+    const ProposalImport::Plan plan = planFor(imported.items, false, SpreadsheetText::write(sheet));
+    QVERIFY(plan.problems.isEmpty());
+    QCOMPARE(plan.withdrawalCount(), 2);
+    QCOMPARE(plan.withdrawalSummary(), QStringLiteral("2 itens ficarão sem proposta: lote 1 item 1, lote 1 item 2."));
+    QCOMPARE(plan.withdrawalSummary(1), QStringLiteral("2 itens ficarão sem proposta: lote 1 item 1, e mais 1."));
+    ProposalImport::apply(imported.items, plan);
+
+    // The same items typed: brand and quantity as the panel shows them, 0 as the price, Ok to the question.
+    Loaded typed(fixture);
+    for (const int item : {1, 2}) {
+        for (typed.items.first(); typed.items.fieldByName(QStringLiteral("NRO_ITEM")).asInteger() != item;)
+            typed.items.next();
+        ProposalRules::Entry entry;
+        entry.brand = typed.items.fieldByName(QStringLiteral("DES_MARCA")).asString();
+        entry.quantity = ProposalRules::offeredQuantity(typed.items);
+        const ProposalRules::Judgement judgement = ProposalRules::judgeEntry(entry, typed.items);
+        QCOMPARE(judgement.verdict, ProposalRules::Judgement::Verdict::Confirm);
+        ProposalRules::recordProposal(typed.items, judgement.values);
+    }
+    for (const int item : {1, 2, 3, 4, 5}) {
+        const qint64 lot = item <= 3 ? 1 : 2;
+        QCOMPARE(imported.proposal(lot, item), typed.proposal(lot, item));
+    }
+    QCOMPARE(imported.proposal(1, 1).section(u'|', 2), QStringLiteral("0|0"));
+    QCOMPARE(imported.proposal(1, 3), before3);
+    QCOMPARE(imported.proposal(2, 4), before4);
+    // Byte for byte the same proposal file, change log included.
+    QTemporaryDir folder;
+    imported.items.saveToFile(folder.filePath(QStringLiteral("importado.PRO")), PacketFormat::Binary);
+    typed.items.saveToFile(folder.filePath(QStringLiteral("digitado.PRO")), PacketFormat::Binary);
+    QFile a(folder.filePath(QStringLiteral("importado.PRO")));
+    QFile b(folder.filePath(QStringLiteral("digitado.PRO")));
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    QCOMPARE(a.readAll(), b.readAll());
 }
 
 QTEST_GUILESS_MAIN(TestProposalImport)

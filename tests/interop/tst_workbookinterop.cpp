@@ -21,7 +21,7 @@ const QStringList expected {"0800 1234,5600", "007 0,0001", "1E5 10,5000", "12/1
 
 } // namespace
 
-class TestInterop : public QObject
+class TestWorkbookInterop : public QObject
 {
     Q_OBJECT
 
@@ -45,7 +45,7 @@ private:
     bool m_openpyxl = false;
 };
 
-bool TestInterop::run(const QString& program, const QStringList& arguments, QString* output)
+bool TestWorkbookInterop::run(const QString& program, const QStringList& arguments, QString* output)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -62,7 +62,7 @@ bool TestInterop::run(const QString& program, const QStringList& arguments, QStr
     return true;
 }
 
-void TestInterop::initTestCase()
+void TestWorkbookInterop::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_items.loadFromFile(fixturePath(QStringLiteral("processos/CP_000124_2026.KRD")));
@@ -80,7 +80,7 @@ void TestInterop::initTestCase()
     }
 }
 
-QStringList TestInterop::readBack(const QString& fileName)
+QStringList TestWorkbookInterop::readBack(const QString& fileName)
 {
     QList<ProposalSheet::Entry> entries;
     QList<ProposalSheet::Problem> problems;
@@ -95,7 +95,7 @@ QStringList TestInterop::readBack(const QString& fileName)
     return result;
 }
 
-void TestInterop::openpyxlSeesOurExport()
+void TestWorkbookInterop::openpyxlSeesOurExport()
 {
     if (!m_openpyxl)
         QSKIP("python3 com openpyxl não encontrado (apt-get install python3-openpyxl)");
@@ -105,14 +105,14 @@ void TestInterop::openpyxlSeesOurExport()
     QVERIFY2(ok, qPrintable(output));
 }
 
-void TestInterop::filledByOpenpyxl()
+void TestWorkbookInterop::filledByOpenpyxl()
 {
     if (!m_openpyxl)
         QSKIP("python3 com openpyxl não encontrado (apt-get install python3-openpyxl)");
     QCOMPARE(readBack(m_filled), expected);
 }
 
-QString TestInterop::calc(const QString& input, const QString& format, const QString& folder)
+QString TestWorkbookInterop::calc(const QString& input, const QString& format, const QString& folder)
 {
     QDir(m_dir.path()).mkpath(folder);
     const QString outDir = m_dir.filePath(folder);
@@ -125,14 +125,14 @@ QString TestInterop::calc(const QString& input, const QString& format, const QSt
     return QDir(outDir).filePath(QFileInfo(input).completeBaseName() + u'.' + format.section(u':', 0, 0));
 }
 
-void TestInterop::savedAgainByCalc_data()
+void TestWorkbookInterop::savedAgainByCalc_data()
 {
     QTest::addColumn<bool>("throughOds");
     QTest::newRow("xlsx") << false;
     QTest::newRow("ods, then xlsx") << true;
 }
 
-void TestInterop::savedAgainByCalc()
+void TestWorkbookInterop::savedAgainByCalc()
 {
     QFETCH(bool, throughOds);
     if (!m_openpyxl)
@@ -150,7 +150,7 @@ void TestInterop::savedAgainByCalc()
     QCOMPARE(readBack(saved), expected);
 }
 
-void TestInterop::writtenByOpenpyxl()
+void TestWorkbookInterop::writtenByOpenpyxl()
 {
     if (!m_openpyxl)
         QSKIP("python3 com openpyxl não encontrado (apt-get install python3-openpyxl)");
@@ -161,5 +161,5 @@ void TestInterop::writtenByOpenpyxl()
     QCOMPARE(readBack(written), (QStringList {"0800 1234,5600", "Acme 0,0001"}));
 }
 
-QTEST_GUILESS_MAIN(TestInterop)
-#include "tst_interop.moc"
+QTEST_GUILESS_MAIN(TestWorkbookInterop)
+#include "tst_workbookinterop.moc"
