@@ -274,6 +274,11 @@ void writeItems(Sheet& sheet, const Formats& f, ClientDataSet& items)
     sheet.widen(Marca, brandWidth); // room to type a brand
     sheet.setWidths();
     worksheet_freeze_panes(sheet.handle(), 1, 0);
+    // Printed across the page, as wide as one page, the header on every page.
+    worksheet_set_landscape(sheet.handle());
+    worksheet_set_paper(sheet.handle(), 9); // A4
+    worksheet_fit_to_pages(sheet.handle(), 1, 0);
+    sheet.check(worksheet_repeat_rows(sheet.handle(), 0, 0), 0, 0);
     protect(sheet.handle());
 }
 
