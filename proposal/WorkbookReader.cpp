@@ -182,7 +182,7 @@ public:
     // failure (then error() says why).
     bool next()
     {
-        m_text.clear();
+        m_text.resize(0); // keeps the room of the last text
         for (;;) {
             switch (m_xml.readNext()) {
             case QXmlStreamReader::StartElement:
@@ -476,6 +476,34 @@ bool parseReference(QStringView reference, int& column, int& row)
 // and show, written as a Brazilian user types it: "1234,56", "0,0001". Empty when the text is no number.
 QString numberText(const QString& saved)
 {
+    // Most numbers are saved as they are typed ("1234.56"): with at most 15 digits and no zero a shorter form
+    // would drop, the text is the value.
+    {
+        const qsizetype n = saved.size();
+        qsizetype i = n > 0 && saved.front() == u'-' ? 1 : 0;
+        const qsizetype first = i;
+        int digits = 0;
+        qsizetype point = -1;
+        bool plain = i < n;
+        for (; plain && i < n; ++i) {
+            const QChar c = saved.at(i);
+            if (c == u'.' && point < 0 && i > first)
+                point = i;
+            else if (c >= u'0' && c <= u'9')
+                ++digits;
+            else
+                plain = false;
+        }
+        const bool leadingZero = n > first + 1 && saved.at(first) == u'0' && saved.at(first + 1) != u'.';
+        const bool trailing = point >= 0 && (saved.back() == u'0' || saved.back() == u'.');
+        const bool negativeZero = first == 1 && saved.mid(1) == QLatin1String("0");
+        if (plain && digits <= 15 && !leadingZero && !trailing && !negativeZero) {
+            QString text = saved;
+            if (point >= 0)
+                text[point] = u',';
+            return text;
+        }
+    }
     bool ok = false;
     const double value = saved.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value))
@@ -541,7 +569,7 @@ struct RowSource::Private
         return false;
     }
     bool readRow(SheetRow& row);
-    bool readCell(CellValue& cell, bool& hasValue, const QString& reference);
+    bool readCell(CellValue& cell, bool& hasValue, int column, int line);
 
     QFile& file;
     Limits limits;
@@ -593,7 +621,7 @@ bool RowSource::Private::readRow(SheetRow& row)
         column = at;
         CellValue cell;
         bool hasValue = false;
-        if (!readCell(cell, hasValue, sheetCellName(column, number)))
+        if (!readCell(cell, hasValue, column, number))
             return false;
         if (hasValue) {
             while (row.cells.size() < column) {
@@ -607,7 +635,7 @@ bool RowSource::Private::readRow(SheetRow& row)
     return false;
 }
 
-bool RowSource::Private::readCell(CellValue& cell, bool& hasValue, const QString& reference)
+bool RowSource::Private::readCell(CellValue& cell, bool& hasValue, int column, int line)
 {
     XmlPart& xml = *sheet;
     const QString type = xml.attribute(QLatin1StringView("t"));
@@ -649,7 +677,7 @@ bool RowSource::Private::readCell(CellValue& cell, bool& hasValue, const QString
         const qint64 index = saved.trimmed().toLongLong(&ok);
         if (!ok || index < 0 || index >= strings.size())
             return xml.fail(QStringLiteral("a célula %1 aponta o texto compartilhado \"%2\", que a planilha não tem")
-                                .arg(reference, saved.left(20)));
+                                .arg(sheetCellName(column, line), saved.left(20)));
         cell.text = strings.at(index);
     } else if (type == QLatin1String("str")) {
         cell.text = saved;

@@ -117,8 +117,11 @@ void TestPlanilhaXlsx::importWorkbook()
     m_respostas->expect(ModalResponder::openFile(arquivo));
     m_respostas->expect(ModalResponder::ok());
     QTest::keyClick(m_driver->window(), Qt::Key_I, Qt::ControlModifier);
+    // The reading's progress window shows only when the reading takes long (a loaded machine).
+    QStringList log = m_respostas->takeLog();
+    log.removeIf([](const QString& linha) { return linha.startsWith(QLatin1String("PRG_Planilha")); });
     QCOMPARE(
-        m_respostas->takeLog(),
+        log,
         (QStringList {QStringLiteral("OPG_Planilha | Planilha (*.xlsx *.csv *.txt)"),
                       QStringLiteral("Informação . . . | As %1 propostas da planilha foram gravadas.").arg(comPreco)}));
     QVERIFY(m_driver->button("BBT_Encerrar")->isEnabled());
