@@ -25,6 +25,14 @@ namespace {
 const QString Fornecedor = QStringLiteral("11222333000181");
 const QString Nome = QStringLiteral("Papelaria Sapucaí Ltda");
 
+// Refuses a window's closing: the window goes when its owner ends it.
+class KeepOpen : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Close; }
+};
+
 } // namespace
 
 class TestPlanilhaXlsx : public QObject
@@ -115,9 +123,18 @@ void TestPlanilhaXlsx::importWorkbook()
     QVERIFY(comPreco > 0);
 
     m_respostas->expect(ModalResponder::openFile(arquivo));
-    m_respostas->expect(ModalResponder::ok());
+    // The reading's progress window shows only when the reading takes long (a loaded machine). A user lets it be
+    // until the reading ends: it is kept from being closed (which would cancel the reading), and the message
+    // after it gets the Ok.
+    m_respostas->expect([this](QWidget* janela) {
+        if (janela->objectName() != QLatin1String("PRG_Planilha")) {
+            ModalResponder::ok()(janela);
+            return;
+        }
+        janela->installEventFilter(new KeepOpen(janela));
+        m_respostas->expect(ModalResponder::ok());
+    });
     QTest::keyClick(m_driver->window(), Qt::Key_I, Qt::ControlModifier);
-    // The reading's progress window shows only when the reading takes long (a loaded machine).
     QStringList log = m_respostas->takeLog();
     log.removeIf([](const QString& linha) { return linha.startsWith(QLatin1String("PRG_Planilha")); });
     QCOMPARE(
