@@ -39,10 +39,31 @@ QString dotAsDecimalPoint(const QString& text)
     return QStringLiteral("\"%1\" não é um número: use a vírgula para separar os decimais.").arg(text);
 }
 
+// Digits alone, the common cell (a lot, an item, a whole price), read without the general path's copies.
+bool plainDigits(const QString& text, int maxIntegerDigits)
+{
+    if (text.isEmpty() || text.size() > maxIntegerDigits)
+        return false;
+    for (const QChar c : text) {
+        if (!isDigit(c))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Reading read(const QString& typed, int maxDecimals, int maxIntegerDigits)
 {
+    if (plainDigits(typed, maxIntegerDigits)) {
+        Reading reading;
+        reading.kind = Reading::Kind::Number;
+        qsizetype zeros = 0;
+        while (zeros + 1 < typed.size() && typed.at(zeros) == u'0')
+            ++zeros;
+        reading.valueText = typed.mid(zeros) + QStringLiteral(",0000");
+        return reading;
+    }
     const QString text = withoutBlanks(typed);
     if (text.isEmpty()) {
         Reading reading;

@@ -1,7 +1,9 @@
 #include "proposal/CsvRowSource.h"
 
 #include "data/CodePage.h"
+#include "platform/SystemError.h"
 
+#include <QFileDevice>
 #include <QIODevice>
 
 namespace {
@@ -69,61 +71,67 @@ bool CsvRowSource::mixedEncoding()
 }
 
 // Decodes bytes onto m_text as the encoding says, deciding between UTF-8 and Windows-1252 at the first
-// byte past ASCII. Bytes of a sequence that the piece's end cuts wait in m_pending unless last.
+// byte past ASCII; every byte is checked against the encoding decided, and the checked stretch decoded in
+// one call. Bytes of a sequence that the piece's end cuts wait in m_pending unless last.
 void CsvRowSource::decodeBytes(QByteArrayView bytes, bool last)
 {
     if (m_encoding == Encoding::Utf16LE || m_encoding == Encoding::Utf16BE) {
         m_text += m_utf16->decode(bytes);
         return;
     }
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* const end = p + bytes.size();
-    while (p < end && m_error.isEmpty()) {
-        const auto* run = p;
-        while (p < end && *p < 0x80) {
-            if (*p == '\n') {
+    const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = begin + bytes.size();
+    const auto* p = begin;
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            if (c == '\n') {
                 if (!m_byteAfterCr)
                     ++m_byteLine;
                 m_byteAfterCr = false;
             } else {
-                m_byteAfterCr = *p == '\r';
+                m_byteAfterCr = c == '\r';
                 if (m_byteAfterCr)
                     ++m_byteLine;
             }
             ++p;
+            continue;
         }
-        m_text += QLatin1StringView(reinterpret_cast<const char*>(run), p - run);
-        if (p == end)
-            break;
         m_byteAfterCr = false;
         const int length = utf8SequenceLength(p, end);
         if (length < 0 && !last) {
             m_pending = QByteArray(reinterpret_cast<const char*>(p), end - p);
+            break;
+        }
+        const bool utf8 = length > 0;
+        if (utf8 ? m_encoding == Encoding::Windows1252
+                 : (m_encoding == Encoding::Utf8 || m_encoding == Encoding::Utf8Declared)) {
+            mixedEncoding();
             return;
         }
-        if (length > 0) {
-            if (m_encoding == Encoding::Windows1252) {
-                mixedEncoding();
-                return;
-            }
-            if (m_encoding == Encoding::Undecided)
-                m_encoding = Encoding::Utf8;
-            m_text += QString::fromUtf8(reinterpret_cast<const char*>(p), length);
-            p += length;
-        } else {
-            if (m_encoding == Encoding::Utf8 || m_encoding == Encoding::Utf8Declared) {
-                mixedEncoding();
-                return;
-            }
-            m_encoding = Encoding::Windows1252;
-            m_text += CodePage::decode(1252, QByteArrayView(reinterpret_cast<const char*>(p), 1));
-            ++p;
-        }
+        if (m_encoding == Encoding::Undecided)
+            m_encoding = utf8 ? Encoding::Utf8 : Encoding::Windows1252;
+        p += utf8 ? length : 1;
     }
+    const QByteArrayView checked(reinterpret_cast<const char*>(begin), p - begin);
+    if (m_encoding == Encoding::Windows1252)
+        m_text += CodePage::decode(1252, checked);
+    else if (m_encoding == Encoding::Undecided)
+        m_text += QLatin1StringView(checked.data(), checked.size());
+    else
+        m_text += QString::fromUtf8(checked);
 }
 
 // Reads at least wanted bytes more (or to the end) and decodes them; false when nothing was left to
 // read or an encoding fault stopped it.
+// Why the device could not be read, in Portuguese for a file (the system's text of other devices as they give it).
+QString CsvRowSource::readFailure() const
+{
+    if (const auto* file = qobject_cast<const QFileDevice*>(&m_device))
+        return systemErrorText(*file);
+    return m_device.errorString();
+}
+
 bool CsvRowSource::fill(qsizetype wanted)
 {
     if (m_atEnd || !m_error.isEmpty())
@@ -138,7 +146,7 @@ bool CsvRowSource::fill(qsizetype wanted)
     bytes.resize(before + qMax(wanted, pieceSize));
     const qint64 read = m_device.read(bytes.data() + before, bytes.size() - before);
     if (read < 0) {
-        m_error = QStringLiteral("A planilha não pôde ser lida (%1).").arg(m_device.errorString());
+        m_error = QStringLiteral("A planilha não pôde ser lida (%1).").arg(readFailure());
         return false;
     }
     bytes.resize(before + read);
@@ -156,7 +164,7 @@ bool CsvRowSource::fill(qsizetype wanted)
     }
     const bool last = read == 0 && m_device.atEnd();
     if (read == 0 && !last) {
-        m_error = QStringLiteral("A planilha não pôde ser lida (%1).").arg(m_device.errorString());
+        m_error = QStringLiteral("A planilha não pôde ser lida (%1).").arg(readFailure());
         return false;
     }
     decodeBytes(bytes, last);

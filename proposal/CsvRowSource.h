@@ -30,6 +30,7 @@ public:
     qint64 size() const override;
 
 private:
+    QString readFailure() const;
     enum class Encoding
     {
         Undecided, // ASCII so far: UTF-8 and Windows-1252 read it alike

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 namespace PR = ProcessRecord;
 
@@ -86,7 +87,8 @@ QString typeProblem(const SheetRow& row, int at, const char* wanted)
         .arg(cell);
 }
 
-// A row with nothing in it; a formula without its value is something.
+// A row with nothing in it: every cell empty or blanks and control characters only (what trimBlanks removes),
+// without copying; a workbook's formula without its value is something.
 bool isBlank(const SheetRow& row)
 {
     for (const SheetCellType type : row.types) {
@@ -94,8 +96,10 @@ bool isBlank(const SheetRow& row)
             return false;
     }
     for (const QString& cell : row.cells) {
-        if (!trimBlanks(cell).isEmpty())
-            return false;
+        for (const QChar c : cell) {
+            if (c.unicode() > u' ')
+                return false;
+        }
     }
     return true;
 }
@@ -214,14 +218,28 @@ bool read(SheetRowSource& source, QList<Entry>& entries, QList<Problem>& problem
     entries.clear();
     problems.clear();
     SheetRow row;
+    // goOn is asked every 256 rows, blank ones too: a file of blank lines can be long.
+    int rows = 0;
+    bool stopped = false;
     const auto nextRow = [&] {
         while (source.next(row)) {
+            if (goOn && (++rows & 255) == 0 && !goOn()) {
+                stopped = true;
+                return false;
+            }
             if (!isBlank(row))
                 return true;
         }
         return false;
     };
+    const auto stop = [&] {
+        entries.clear();
+        problems.clear();
+        return false;
+    };
     if (!nextRow()) {
+        if (stopped)
+            return stop();
         problems.append(
             {0, source.errorString().isEmpty() ? QStringLiteral("A planilha está vazia.") : source.errorString()});
         return true;
@@ -258,11 +276,6 @@ bool read(SheetRowSource& source, QList<Entry>& entries, QList<Problem>& problem
     bool priceBrazilian = false;
     bool ambiguous = false;
     while (nextRow()) {
-        if (goOn && !goOn()) {
-            entries.clear();
-            problems.clear();
-            return false;
-        }
         Entry entry;
         entry.line = row.line;
         // A workbook's cell that is no text nor number is refused with its name, before its text is read.
@@ -308,8 +321,10 @@ bool read(SheetRowSource& source, QList<Entry>& entries, QList<Problem>& problem
             problems.append({row.line, QStringLiteral("valor unitário: ") + entry.price.reason});
             continue;
         }
-        entries.append(entry);
+        entries.append(std::move(entry));
     }
+    if (stopped)
+        return stop();
     if (!source.errorString().isEmpty()) {
         entries.clear();
         problems = {{0, source.errorString()}};

@@ -94,11 +94,16 @@ struct Problem
 // "," decimal in another row, otherwise refused as ambiguous. A brand with a control character is
 // refused; tabs and line breaks in it become blanks, and the apostrophe the export puts before a
 // leading "=", "+", "-", "@" is dropped. A workbook's cell that is a logical value, a date, an error
-// or a formula without its value is refused where a number or a brand is read. goOn, when given, is asked between rows;
-// false stops the reading, which then returns false with nothing read.
+// or a formula without its value is refused where a number or a brand is read. goOn, when given, is
+// asked every 256 rows; false stops the reading, which then returns false with nothing read.
 bool read(SheetRowSource& source, QList<Entry>& entries, QList<Problem>& problems,
           const std::function<bool()>& goOn = {});
 // The same for spreadsheet text (CsvRowSource).
 void read(const QByteArray& bytes, QList<Entry>& entries, QList<Problem>& problems);
 
 } // namespace ProposalSheet
+
+// Texts and numbers only: a list of a million entries grows by moving its bytes, not by copying each.
+Q_DECLARE_TYPEINFO(SheetNumber::Parsed, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(ProposalSheet::Entry, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(ProposalSheet::Problem, Q_RELOCATABLE_TYPE);

@@ -1,6 +1,8 @@
 #include "proposal/SpreadsheetFile.h"
 
 #include "data/SaveFile.h"
+#include "platform/NativePath.h"
+#include "platform/SystemError.h"
 #include "proposal/CsvRowSource.h"
 #include "proposal/SpreadsheetText.h"
 #include "proposal/WorkbookReader.h"
@@ -38,7 +40,7 @@ bool exportItems(ClientDataSet& items, const QString& fileName, QString* error)
     SaveFile file(fileName);
     if (!file.create() || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
-            *error = QStringLiteral("Planilha \"%1\": %2.").arg(fileName, file.errorString());
+            *error = QStringLiteral("Planilha \"%1\": %2.").arg(nativePath(fileName), file.errorString());
         return false;
     }
     return true;
@@ -57,10 +59,10 @@ bool read(const QString& fileName, int processItems, QList<ProposalSheet::Entry>
         reason = QStringLiteral("o arquivo tem mais de 512 MB");
     QFile file(fileName);
     if (reason.isEmpty() && !file.open(QIODevice::ReadOnly))
-        reason = file.errorString();
+        reason = systemErrorText(file);
     if (!reason.isEmpty()) {
         if (error)
-            *error = QStringLiteral("Não foi possível ler a planilha %1 (%2).").arg(fileName, reason);
+            *error = QStringLiteral("Não foi possível ler a planilha %1 (%2).").arg(nativePath(fileName), reason);
         return false;
     }
     std::unique_ptr<SheetRowSource> source;
