@@ -44,7 +44,7 @@ configure_windows_build() {
     xlsx_prefix=$("$WIN_DIR/build-xlsx.sh")
     cmake -S "$REPO_DIR" -B "$WIN_BUILD" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
-        -DCMAKE_PREFIX_PATH="$qt_prefix" \
+        -DCMAKE_PREFIX_PATH="$qt_prefix;$xlsx_prefix" \
         -DPKG_CONFIG_EXECUTABLE="$xlsx_prefix/bin/pkg-config" \
         -DQT_HOST_PATH=/usr \
         -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
