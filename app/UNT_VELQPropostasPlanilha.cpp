@@ -37,18 +37,37 @@ QString relatorioLinhas(const QList<ProposalSheet::Problem>& problemas)
     return texto;
 }
 
-QFileDialog* dialogoPlanilha(QWidget* janela, QFileDialog::AcceptMode modo)
+// The workbook first: its cells keep their types, so no spreadsheet program guesses brands or codes
+// as numbers or dates; text (.csv) second.
+const QString filtroPasta = QStringLiteral("Pasta de trabalho do Excel (*.xlsx)");
+const QString filtroTexto = QStringLiteral("Planilha em texto CSV (*.csv *.txt)");
+
+QFileDialog* dialogoPlanilha(QWidget* janela, QFileDialog::AcceptMode modo, const QString& nomeBase)
 {
     auto* dialogo = new OpenFileDialog(janela);
     dialogo->setObjectName(QStringLiteral("OPG_Planilha"));
     dialogo->setOption(QFileDialog::DontUseNativeDialog);
     dialogo->setAcceptMode(modo);
-    dialogo->setFileMode(modo == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialogo->setNameFilter(QStringLiteral("Planilha (*.csv *.txt)"));
-    dialogo->setDefaultSuffix(QStringLiteral("csv"));
     dialogo->setDirectory(QDir::current());
-    dialogo->setWindowTitle(modo == QFileDialog::AcceptSave ? QStringLiteral("Exportar planilha")
-                                                            : QStringLiteral("Importar planilha"));
+    if (modo == QFileDialog::AcceptSave) {
+        dialogo->setFileMode(QFileDialog::AnyFile);
+        dialogo->setNameFilters({filtroPasta, filtroTexto});
+        dialogo->setDefaultSuffix(QStringLiteral("xlsx"));
+        dialogo->selectFile(nomeBase + QStringLiteral(".xlsx"));
+        // The name follows the chosen type.
+        QObject::connect(dialogo, &QFileDialog::filterSelected, dialogo, [dialogo, nomeBase](const QString& filtro) {
+            const QString sufixo = filtro == filtroTexto ? QStringLiteral("csv") : QStringLiteral("xlsx");
+            dialogo->setDefaultSuffix(sufixo);
+            dialogo->selectFile(nomeBase + u'.' + sufixo);
+        });
+        dialogo->setWindowTitle(QStringLiteral("Exportar planilha"));
+    } else {
+        dialogo->setFileMode(QFileDialog::ExistingFile);
+        // A workbook is known by its content, whatever its name.
+        dialogo->setNameFilters({QStringLiteral("Planilha (*.xlsx *.csv *.txt)"), filtroPasta, filtroTexto,
+                                 QStringLiteral("Todos os arquivos (*)")});
+        dialogo->setWindowTitle(QStringLiteral("Importar planilha"));
+    }
     return dialogo;
 }
 
@@ -99,8 +118,8 @@ void TFRM_VELQPropostas::exportaPlanilha()
 {
     if (!CDS_Processo->isActive())
         return;
-    std::unique_ptr<QFileDialog> dialogo(dialogoPlanilha(this, QFileDialog::AcceptSave));
-    dialogo->selectFile(QFileInfo(arquivoAberto).completeBaseName() + QStringLiteral(".csv"));
+    std::unique_ptr<QFileDialog> dialogo(
+        dialogoPlanilha(this, QFileDialog::AcceptSave, QFileInfo(arquivoAberto).completeBaseName()));
     const bool aceito = dialogo->exec() == QDialog::Accepted && !dialogo->selectedFiles().isEmpty();
     retomaAtivacao();
     if (!aceito)
@@ -134,8 +153,11 @@ bool TFRM_VELQPropostas::lePlanilha(const QString& arquivo, QList<ProposalSheet:
     std::atomic<bool> cancelado {false};
     bool lido = false;
     QString erro;
+    // A workbook is read within limits that follow the number of items of the open file.
+    int itens = 0;
+    percorreTodosOsItens([&] { itens = CDS_Processo->recordCount(); });
     std::unique_ptr<QThread> leitura(QThread::create([&] {
-        lido = SpreadsheetFile::read(arquivo, linhas, problemas, &erro, [&](qint64 feito, qint64 tamanho) {
+        lido = SpreadsheetFile::read(arquivo, itens, linhas, problemas, &erro, [&](qint64 feito, qint64 tamanho) {
             lidos.store(feito, std::memory_order_relaxed);
             total.store(tamanho, std::memory_order_relaxed);
             return !cancelado.load(std::memory_order_relaxed);
@@ -182,7 +204,7 @@ void TFRM_VELQPropostas::importaPlanilha()
 {
     if (!CDS_Processo->isActive())
         return;
-    std::unique_ptr<QFileDialog> dialogo(dialogoPlanilha(this, QFileDialog::AcceptOpen));
+    std::unique_ptr<QFileDialog> dialogo(dialogoPlanilha(this, QFileDialog::AcceptOpen, QString()));
     const bool aceito = dialogo->exec() == QDialog::Accepted && !dialogo->selectedFiles().isEmpty();
     retomaAtivacao();
     if (!aceito)

@@ -2,7 +2,8 @@
 // a price on every row (read, judged, recorded), as "Exportar planilha..." and "Importar planilha..." or
 // velq-pacote planilha / propor do; and a spreadsheet of blank lines. Each import runs in a child process
 // of its own, so that its peak memory (VmHWM) is its own; the goal set for it: under twice the sheet's
-// size plus the process file.
+// size plus the process file. Up to 200,000 items, the same filled items as a workbook (.xlsx) too: its
+// export (which holds the sheet in memory) and its import.
 //   bench_spreadsheet [ITENS [MiB_EM_BRANCO]]   (defaults 1000000 and 64; lot mode, lots of 50)
 #include "bench/MemoryUse.h"
 #include "bench/ProcessGenerator.h"
@@ -39,7 +40,7 @@ int importOnce(const QString& processFile, const QString& sheetFile)
     QList<ProposalSheet::Entry> entries;
     QList<ProposalSheet::Problem> problems;
     QString error;
-    if (!SpreadsheetFile::read(sheetFile, entries, problems, &error)) {
+    if (!SpreadsheetFile::read(sheetFile, processo.recordCount(), entries, problems, &error)) {
         QTextStream(stderr) << error << '\n';
         return 2;
     }
@@ -126,11 +127,29 @@ int main(int argc, char* argv[])
     }
     out << "itens: " << items << "; exportar: " << timer.elapsed() << " ms, " << QFileInfo(exported).size() / 1048576
         << " MiB\n";
-    processo.close();
 
     const QString filled = folder.filePath(QStringLiteral("preenchida.csv"));
     if (!fill(exported, filled))
         return 2;
+    // The same items with their brands and prices as a workbook.
+    QString workbook;
+    if (items <= 200000) {
+        QList<ProposalSheet::Entry> entries;
+        QList<ProposalSheet::Problem> problems;
+        if (!SpreadsheetFile::read(filled, items, entries, problems, &error))
+            return 2;
+        ProposalImport::apply(processo, ProposalImport::plan(processo, true, entries));
+        workbook = folder.filePath(QStringLiteral("preenchida.xlsx"));
+        const qint64 before = statusKb("VmRSS");
+        timer.restart();
+        if (!SpreadsheetFile::exportItems(processo, workbook, &error)) {
+            QTextStream(stderr) << error << '\n';
+            return 2;
+        }
+        out << "exportar XLSX: " << timer.elapsed() << " ms, " << QFileInfo(workbook).size() / 1024
+            << " KiB, pico de memória até " << (statusKb("VmHWM") - before) / 1024 << " MiB acima do que havia\n";
+    }
+    processo.close();
     // Blank lines (CR LF), then the header and one row.
     const QString blank = folder.filePath(QStringLiteral("em-branco.csv"));
     {
@@ -144,8 +163,11 @@ int main(int argc, char* argv[])
     }
 
     int status = 0;
-    for (const auto& [title, sheet] : {std::pair {QStringLiteral("planilha preenchida"), filled},
-                                       std::pair {QStringLiteral("linhas em branco"), blank}}) {
+    QList<std::pair<QString, QString>> sheets {{QStringLiteral("planilha preenchida"), filled},
+                                               {QStringLiteral("linhas em branco"), blank}};
+    if (!workbook.isEmpty())
+        sheets.append({QStringLiteral("pasta de trabalho preenchida (XLSX)"), workbook});
+    for (const auto& [title, sheet] : sheets) {
         out << title << ":\n";
         out.flush();
         QProcess child;

@@ -19,12 +19,16 @@ QString PlanilhaCommand::summary() const
 QString PlanilhaCommand::description() const
 {
     return QStringLiteral(
-        "Grava em SAIDA.csv os itens do arquivo de processo ou de propostas, na ordem de lote e item, numa\n"
-        "planilha que o Excel e o LibreOffice em português abrem direto (UTF-8, \";\" entre as colunas,\n"
-        "vírgula decimal): lote, item, código do produto, produto, unidade, quantidade licitada,\n"
-        "especificação, marca, quantidade proposta, valor unitário e descrição do lote. Preenchida, ela\n"
-        "volta com \"velq-pacote propor\" ou com \"Importar planilha...\" no programa. Numa falha, SAIDA.csv\n"
-        "fica como estava.");
+        "Grava em SAIDA os itens do arquivo de processo ou de propostas, na ordem de lote e item, numa\n"
+        "planilha para preencher: lote, item, código do produto, produto, unidade, quantidade licitada,\n"
+        "especificação, marca, quantidade proposta, valor unitário e descrição do lote.\n\n"
+        "SAIDA.xlsx: pasta de trabalho do Excel com células de texto e de número (marcas e códigos como\n"
+        "\"0800\" não viram números nem datas), só marca, quantidade proposta e valor unitário editáveis,\n"
+        "os valores conferidos na digitação, e a folha \"Processo\" com o cabeçalho do processo.\n"
+        "SAIDA.csv (ou outro nome): texto que o Excel e o LibreOffice em português abrem direto (UTF-8,\n"
+        "\";\" entre as colunas, vírgula decimal).\n\n"
+        "Preenchida, ela volta com \"velq-pacote propor\" ou com \"Importar planilha...\" no programa.\n"
+        "Numa falha, SAIDA fica como estava.");
 }
 
 int PlanilhaCommand::run(const CommandArguments& arguments, QTextStream& out, QTextStream& err)

@@ -2,12 +2,12 @@
 
 #include "cli/Command.h"
 
-// planilha ARQUIVO SAIDA.csv: the items of a process or proposal file as a spreadsheet to fill in.
+// planilha ARQUIVO SAIDA.xlsx|SAIDA.csv: the items of a process or proposal file as a spreadsheet to fill in.
 class PlanilhaCommand : public Command
 {
 public:
     QString name() const override { return QStringLiteral("planilha"); }
-    QString synopsis() const override { return QStringLiteral("ARQUIVO SAIDA.csv"); }
+    QString synopsis() const override { return QStringLiteral("ARQUIVO SAIDA.xlsx|SAIDA.csv"); }
     QString summary() const override;
     QString description() const override;
 

@@ -43,7 +43,8 @@ QString ProporCommand::description() const
     return QStringLiteral(
         "Faz o que o fornecedor faz no programa: confirma o fornecedor (o CNPF tem 11 dígitos, o CNPJ\n"
         "14; os dígitos verificadores são conferidos), abre o arquivo de processo, grava a proposta de\n"
-        "cada linha da planilha (como a de \"velq-pacote planilha\", achada pelo lote e pelo item) com as\n"
+        "cada linha da planilha (como a de \"velq-pacote planilha\", pasta de trabalho .xlsx ou texto .csv,\n"
+        "reconhecida pelo conteúdo; cada linha achada pelo lote e pelo item) com as\n"
         "mesmas regras do botão \"Gravar\", e encerra como o botão \"Encerrar\": o arquivo de propostas\n"
         "CP_|PL_ + número + _ + ano + _ + fornecedor + .PRO é gravado na pasta do arquivo de processo\n"
         "(ou em --pasta). Linhas com valor unitário vazio ou 0 ficam sem proposta: a proposta que o item\n"
@@ -82,7 +83,7 @@ int recordSheet(const QString& sheetFile, ClientDataSet& processo, bool lotMode,
 {
     QList<ProposalSheet::Entry> entries;
     QList<ProposalSheet::Problem> problems;
-    if (!SpreadsheetFile::read(sheetFile, entries, problems, &error))
+    if (!SpreadsheetFile::read(sheetFile, processo.recordCount(), entries, problems, &error))
         return ExitStatus::Unusable;
     plan = ProposalImport::plan(processo, lotMode, entries);
     problems += plan.problems;

@@ -2,6 +2,7 @@
 
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
+#include "platform/NumberFormat.h"
 #include "platform/Trim.h"
 #include "proposal/CsvRowSource.h"
 #include "proposal/ProcessRecord.h"
@@ -11,6 +12,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 namespace PR = ProcessRecord;
@@ -18,22 +20,6 @@ namespace PR = ProcessRecord;
 namespace ProposalSheet {
 
 namespace {
-
-enum Column
-{
-    Lote,
-    Item,
-    CodigoProduto,
-    Produto,
-    Unidade,
-    QuantidadeLicitada,
-    Especificacao,
-    Marca,
-    QuantidadeProposta,
-    ValorUnitario,
-    DescricaoLote,
-    ColumnCount
-};
 
 const QStringList& headerTexts()
 {
@@ -59,21 +45,57 @@ QString headerKey(const QString& text)
     return key;
 }
 
-QString integerText(const Field& field)
+std::optional<qint64> integerValue(const Field& field)
 {
-    return field.isNull() ? QString() : QString::number(field.asInteger());
+    return field.isNull() ? std::nullopt : std::optional<qint64>(field.asInteger());
 }
 
-QString numberText(const Field& field)
+QString integerText(const std::optional<qint64>& value)
 {
-    const double value = field.asFloat();
+    return value ? QString::number(*value) : QString();
+}
+
+QString numberText(double value)
+{
     return value > 0 ? SheetNumber::format(value) : QString();
 }
 
-// Every cell empty or blanks and control characters only (what trimBlanks removes), without copying.
-bool isBlank(const QStringList& cells)
+// Why a workbook's cell cannot give the number or text it must ("um número", "um texto"): a cell of
+// another type. Empty for text and numbers, whose text the column's rules judge.
+QString typeProblem(const SheetRow& row, int at, const char* wanted)
 {
-    for (const QString& cell : cells) {
+    if (at < 0 || at >= row.types.size())
+        return {};
+    const QString cell = sheetCellName(at, row.line);
+    const QString text = at < row.cells.size() ? row.cells.at(at) : QString();
+    switch (row.types.at(at)) {
+    case SheetCellType::Text:
+    case SheetCellType::Number:
+        return {};
+    case SheetCellType::Boolean:
+        return QStringLiteral("a célula %1 tem um valor lógico (%2), não %3.")
+            .arg(cell, text, QString::fromUtf8(wanted));
+    case SheetCellType::Date:
+        return QStringLiteral("a célula %1 tem uma data (%2), não %3.").arg(cell, text, QString::fromUtf8(wanted));
+    case SheetCellType::Error:
+        return QStringLiteral("a célula %1 tem o erro %2.").arg(cell, text);
+    case SheetCellType::NoValue:
+        break;
+    }
+    return QStringLiteral("a célula %1 tem uma fórmula sem o valor calculado; abra a planilha num programa de "
+                          "planilhas e salve-a de novo.")
+        .arg(cell);
+}
+
+// A row with nothing in it: every cell empty or blanks and control characters only (what trimBlanks removes),
+// without copying; a workbook's formula without its value is something.
+bool isBlank(const SheetRow& row)
+{
+    for (const SheetCellType type : row.types) {
+        if (type != SheetCellType::Text)
+            return false;
+    }
+    for (const QString& cell : row.cells) {
         for (const QChar c : cell) {
             if (c.unicode() > u' ')
                 return false;
@@ -100,11 +122,10 @@ QStringList header()
     return headerTexts();
 }
 
-QList<QStringList> rows(ClientDataSet& items)
+void forEachItem(ClientDataSet& items, const std::function<void(const ItemRow&)>& take)
 {
-    QList<QStringList> result {header()};
     const Field& lote = items.fieldByName(PR::NRO_LOTE);
-    const Field& item = items.fieldByName(PR::NRO_ITEM);
+    const Field& numero = items.fieldByName(PR::NRO_ITEM);
     const Field& produto = items.fieldByName(PR::COD_PRODUTO);
     const Field& descricao = items.fieldByName(PR::DES_PRODUTO);
     const Field& unidade = items.fieldByName(PR::DES_UNIDADEMEDIDA);
@@ -114,11 +135,81 @@ QList<QStringList> rows(ClientDataSet& items)
     const Field& proposta = items.fieldByName(PR::QTD_PROPOSTA);
     const Field& valor = items.fieldByName(PR::VLR_PROPOSTA);
     const Field& descricaoLote = items.fieldByName(PR::DES_LOTE);
+    ItemRow item;
     for (items.first(); !items.eof(); items.next()) {
-        result.append({integerText(lote), integerText(item), integerText(produto), descricao.asString(),
-                       unidade.asString(), SheetNumber::format(licitada.asFloat()), especificacao.asString(),
-                       marca.asString(), numberText(proposta), numberText(valor), descricaoLote.asString()});
+        item.lot = integerValue(lote);
+        item.item = integerValue(numero);
+        item.productCode = integerValue(produto);
+        item.product = descricao.asString();
+        item.unit = unidade.asString();
+        item.requested = licitada.asFloat();
+        item.specification = especificacao.asString();
+        item.brand = marca.asString();
+        item.proposed = proposta.asFloat();
+        item.price = valor.asFloat();
+        item.lotDescription = descricaoLote.asString();
+        take(item);
     }
+}
+
+QList<QStringList> rows(ClientDataSet& items)
+{
+    QList<QStringList> result {header()};
+    forEachItem(items, [&](const ItemRow& item) {
+        result.append({integerText(item.lot), integerText(item.item), integerText(item.productCode), item.product,
+                       item.unit, SheetNumber::format(item.requested), item.specification, item.brand,
+                       numberText(item.proposed), numberText(item.price), item.lotDescription});
+    });
+    return result;
+}
+
+QList<std::pair<QString, QVariant>> processHeader(ClientDataSet& items)
+{
+    QList<std::pair<QString, QVariant>> result;
+    items.first();
+    if (items.eof())
+        return result;
+    const auto text = [&](const QString& caption, const char* name) {
+        if (const Field* field = items.findField(QString::fromLatin1(name)))
+            result.append({caption, trimBlanks(field->asString())});
+    };
+    const auto number = [&](const QString& caption, const char* name, const char* pattern) {
+        if (const Field* field = items.findField(QString::fromLatin1(name)); field && !field->isNull())
+            result.append({caption, formatFloat(QString::fromLatin1(pattern), field->asInteger())});
+    };
+    const auto date = [&](const QString& caption, const char* name, bool withTime) {
+        if (const Field* field = items.findField(QString::fromLatin1(name)); field && !field->isNull()) {
+            const QDateTime value = field->asDateTime();
+            result.append({caption, withTime ? QVariant(value) : QVariant(value.date())});
+        }
+    };
+    text(QStringLiteral("Entidade"), PR::DES_TIPOENTIDADE);
+    text(QStringLiteral("Município"), PR::DES_MUNICIPIO);
+    if (const Field* cgc = items.findField(QString::fromLatin1(PR::NRO_CGC)))
+        result.append({QStringLiteral("CNPJ"), PR::shownCnpj(cgc->asString())});
+    const std::optional<PR::Purpose> purpose = PR::purposeFromNumberField(items);
+    if (purpose) {
+        result.append({QStringLiteral("Finalidade"),
+                       *purpose == PR::Purpose::Cotacao ? QStringLiteral("Cotação de Preços")
+                                                        : QStringLiteral("Processo Licitatório")});
+    }
+    number(QStringLiteral("Exercício"), PR::ANO_EXERCICIO, "0000");
+    if (purpose == PR::Purpose::Licitacao) {
+        number(QStringLiteral("Processo"), PR::NRO_PROCESSO, "000000");
+        date(QStringLiteral("Data"), PR::DAT_PROCESSO, false);
+        text(QStringLiteral("Modalidade"), PR::DES_MODALIDADE);
+        number(QStringLiteral("Sequencial"), PR::SEQ_MODALIDADELICITACAO, "000000");
+        date(QStringLiteral("Entrega"), PR::DAT_ENTREGA, true);
+        date(QStringLiteral("Abertura Documentos"), PR::DAT_ABERTURADOC, true);
+        date(QStringLiteral("Abertura Propostas"), PR::DAT_ABERTURAPROP, true);
+    } else {
+        number(QStringLiteral("Processo"), PR::NRO_COTACAO, "000000");
+        date(QStringLiteral("Data"), PR::DAT_COTACAO, false);
+    }
+    text(QStringLiteral("Tipo de apuração"), PR::DES_TIPOAPURACAO);
+    text(QStringLiteral("Objeto"), PR::DES_OBJETO);
+    text(QStringLiteral("Fornecedor"), PR::NRO_FORNECEDOR);
+    text(QStringLiteral("Razão Social"), PR::DES_NOME);
     return result;
 }
 
@@ -136,7 +227,7 @@ bool read(SheetRowSource& source, QList<Entry>& entries, QList<Problem>& problem
                 stopped = true;
                 return false;
             }
-            if (!isBlank(row.cells))
+            if (!isBlank(row))
                 return true;
         }
         return false;
@@ -187,6 +278,22 @@ bool read(SheetRowSource& source, QList<Entry>& entries, QList<Problem>& problem
     while (nextRow()) {
         Entry entry;
         entry.line = row.line;
+        // A workbook's cell that is no text nor number is refused with its name, before its text is read.
+        QString refused;
+        for (const auto& [column, subject, wanted] :
+             {std::tuple {Lote, "lote: ", "um número"}, std::tuple {Item, "item: ", "um número"},
+              std::tuple {Marca, "marca: ", "um texto"},
+              std::tuple {QuantidadeProposta, "quantidade proposta: ", "um número"},
+              std::tuple {ValorUnitario, "valor unitário: ", "um número"}}) {
+            if (const QString problem = typeProblem(row, position[column], wanted); !problem.isEmpty()) {
+                refused = QString::fromUtf8(subject) + problem;
+                break;
+            }
+        }
+        if (!refused.isEmpty()) {
+            problems.append({row.line, refused});
+            continue;
+        }
         if (!wholeNumber(cell(Lote), entry.lot)) {
             problems.append({row.line, QStringLiteral("o lote \"%1\" não é um número inteiro.").arg(cell(Lote))});
             continue;

@@ -39,9 +39,13 @@ ensure_deb_src() {
 WIN_BUILD="$REPO_DIR/build-windows"
 configure_windows_build() {
     local qt_prefix=$1
+    # The workbook libraries (libxlsxwriter, minizip, zlib), built from Debian's sources like Qt.
+    local xlsx_prefix
+    xlsx_prefix=$("$WIN_DIR/build-xlsx.sh")
     cmake -S "$REPO_DIR" -B "$WIN_BUILD" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
-        -DCMAKE_PREFIX_PATH="$qt_prefix" \
+        -DCMAKE_PREFIX_PATH="$qt_prefix;$xlsx_prefix" \
+        -DPKG_CONFIG_EXECUTABLE="$xlsx_prefix/bin/pkg-config" \
         -DQT_HOST_PATH=/usr \
         -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
         -DCMAKE_BUILD_TYPE=Release \

@@ -247,8 +247,9 @@ void TestWindowPlanilha::cancelledImportLeavesEverything()
         },
         "QProgressDialog");
     QTest::keyClick(m_driver->window(), Qt::Key_I, Qt::ControlModifier);
-    QCOMPARE(m_respostas->takeLog(),
-             (QStringList {QStringLiteral("OPG_Planilha | Planilha (*.csv *.txt)"), QStringLiteral("PRG_Planilha")}));
+    QCOMPARE(
+        m_respostas->takeLog(),
+        (QStringList {QStringLiteral("OPG_Planilha | Planilha (*.xlsx *.csv *.txt)"), QStringLiteral("PRG_Planilha")}));
     QCOMPARE(itens(), antes);
     QCOMPARE(valorTotal(), totalAntes);
     QVERIFY(m_driver->button("BBT_Encerrar")->isEnabled());

@@ -82,7 +82,7 @@ void TestWindowSpreadsheet::spreadsheetImportEqualsTyping()
     m_respostas->expect(ModalResponder::ok());
     QTest::keyClick(grade("DBG_Item"), Qt::Key_I, Qt::ControlModifier);
     QCOMPARE(m_respostas->takeLog(),
-             (QStringList {QStringLiteral("OPG_Planilha | Planilha (*.csv *.txt)"),
+             (QStringList {QStringLiteral("OPG_Planilha | Planilha (*.xlsx *.csv *.txt)"),
                            Inf + "As 5 propostas da planilha foram gravadas."}));
     // Item mode with every item in view: 1,01 + 308.625,00 + 10,13 + 0,00 + 99,00.
     QCOMPARE(rotulo("PNL_ValorTotal")->text(), QStringLiteral("308.735,14 "));
