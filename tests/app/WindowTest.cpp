@@ -13,7 +13,7 @@ QString lotesIncompletos(const QString& lotes, bool varios)
         .arg(varios ? QStringLiteral("nos lotes -") : QStringLiteral("no lote -"), lotes);
 }
 
-void WindowTest::init()
+void WindowTest::preparaJanela()
 {
     m_pastaInicial = QDir::currentPath();
     m_pasta = std::make_unique<QTemporaryDir>();
@@ -23,7 +23,7 @@ void WindowTest::init()
     QVERIFY(m_driver->showNewWindow());
 }
 
-void WindowTest::cleanup()
+void WindowTest::encerraJanela()
 {
     m_driver.reset();
     if (m_respostas) {

@@ -52,10 +52,14 @@ class WindowTest : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
+    void init() { preparaJanela(); }
+    void cleanup() { encerraJanela(); }
 
 protected:
+    // A fresh window in a temporary folder, and at the end the check that every expected dialog opened and no
+    // other did; a test with more to prepare calls them from its own init() and cleanup().
+    void preparaJanela();
+    void encerraJanela();
     TFRM_VELQPropostas* janela() const { return m_driver->window(); }
     template<typename T>
     T* controle(const char* nome) const

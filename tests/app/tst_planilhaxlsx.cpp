@@ -1,10 +1,10 @@
 // The items' spreadsheet as a workbook in the window: "Exportar planilha..." offers the workbook first
 // and writes it; "Importar planilha..." records the proposals of a workbook as if they were typed.
 
+#include "WindowTest.h"
 #include "support/ModalResponder.h"
 #include "support/ProcessFiles.h"
 #include "support/TestPaths.h"
-#include "support/WidgetTestMain.h"
 #include "support/WindowDriver.h"
 
 #include "data/ClientDataSet.h"
@@ -35,44 +35,24 @@ public:
 
 } // namespace
 
-class TestPlanilhaXlsx : public QObject
+class TestPlanilhaXlsx : public WindowTest
 {
     Q_OBJECT
 
 private slots:
     void init();
-    void cleanup();
     void exportOffersTheWorkbookFirst();
     void importWorkbook();
-
-private:
-    std::unique_ptr<ModalResponder> m_respostas;
-    std::unique_ptr<WindowDriver> m_driver;
-    std::unique_ptr<QTemporaryDir> m_pasta;
-    QString m_pastaInicial;
 };
 
 void TestPlanilhaXlsx::init()
 {
-    m_pastaInicial = QDir::currentPath();
-    m_pasta = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_pasta->isValid());
-    m_respostas = std::make_unique<ModalResponder>();
-    m_driver = std::make_unique<WindowDriver>(*m_respostas);
-    QVERIFY(m_driver->showNewWindow());
+    preparaJanela();
+    if (QTest::currentTestFailed())
+        return;
     m_driver->openProcess(1, ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/PL_000045_2026.KRD")),
                           Fornecedor, Nome);
     m_respostas->takeLog();
-}
-
-void TestPlanilhaXlsx::cleanup()
-{
-    m_driver.reset();
-    if (m_respostas)
-        QVERIFY2(!m_respostas->pending(), "a dialog the test expected never opened");
-    m_respostas.reset();
-    QDir::setCurrent(m_pastaInicial);
-    m_pasta.reset();
 }
 
 void TestPlanilhaXlsx::exportOffersTheWorkbookFirst()
@@ -144,5 +124,5 @@ void TestPlanilhaXlsx::importWorkbook()
     QVERIFY(m_driver->button("BBT_Encerrar")->isEnabled());
 }
 
-VELQ_WIDGET_TEST_MAIN(TestPlanilhaXlsx)
+VELQ_WINDOW_TEST_MAIN(TestPlanilhaXlsx)
 #include "tst_planilhaxlsx.moc"

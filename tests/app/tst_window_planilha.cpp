@@ -39,58 +39,23 @@ QByteArray readFile(const QString& name)
 
 } // namespace
 
-class TestWindowPlanilha : public QObject
+class TestWindowPlanilha : public WindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
     void typedThousandsSeparator();
     void sheetWithdrawsAsTypingZero();
     void cancelledImportLeavesEverything();
     void valuesThatAreNoAmountRefusedAtOpening();
 
 private:
-    template<typename T>
-    T* controle(const char* nome) const
-    {
-        return m_driver->find<T>(nome);
-    }
     QString valorTotal() const { return controle<QLabel>("PNL_ValorTotal")->text(); }
     // The items' grid as text, row by row: "lot item brand quantity price".
     QStringList itens() const;
     // "Abrir Propostas" with a copy of the quotation's proposal file in folder.
     QString abrePropostas(const QString& pasta);
-
-    std::unique_ptr<ModalResponder> m_respostas;
-    std::unique_ptr<WindowDriver> m_driver;
-    std::unique_ptr<QTemporaryDir> m_pasta;
-    QString m_pastaInicial;
 };
-
-void TestWindowPlanilha::init()
-{
-    m_pastaInicial = QDir::currentPath();
-    m_pasta = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_pasta->isValid());
-    m_respostas = std::make_unique<ModalResponder>();
-    m_driver = std::make_unique<WindowDriver>(*m_respostas);
-    QVERIFY(m_driver->showNewWindow());
-}
-
-void TestWindowPlanilha::cleanup()
-{
-    m_driver.reset();
-    if (m_respostas) {
-        QVERIFY2(!m_respostas->pending(), "a dialog the test expected never opened");
-        const QStringList inesperados = m_respostas->log().filter(QRegularExpression(QStringLiteral("^! ")));
-        QVERIFY2(inesperados.isEmpty(), qPrintable(inesperados.join(u'\n')));
-    }
-    m_respostas.reset();
-    QDir::setCurrent(m_pastaInicial);
-    m_pasta.reset();
-}
 
 QStringList TestWindowPlanilha::itens() const
 {

@@ -1,8 +1,8 @@
+#include "WindowTest.h"
 #include "support/FullDisk.h"
 #include "support/ModalResponder.h"
 #include "support/OwnDataFolder.h"
 #include "support/ProcessFiles.h"
-#include "support/WidgetTestMain.h"
 #include "support/WindowDriver.h"
 
 #include "app/UNT_VELQPropostas.h"
@@ -27,9 +27,6 @@ namespace {
 
 const QString Cnpj = QStringLiteral("11222333000181");
 const QString Nome = QStringLiteral("Papelaria Sapucaí Ltda");
-const QString Con = QStringLiteral("Confirmação . . . | ");
-const QString Adv = QStringLiteral("Advertência . . . | ");
-const QString Err = QStringLiteral("Erro . . . | ");
 
 struct Proposta
 {
@@ -61,14 +58,13 @@ QByteArray bytes(const QString& path)
 // Typed proposals survive the end of the window that did not write them: the next opening of the same file by the
 // same supplier offers them back, and the proposal file comes out as if nothing had happened; one window per file
 // and supplier.
-class TestWindowRecuperacao : public QObject
+class TestWindowRecuperacao : public WindowTest
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
     void init();
-    void cleanup();
 
     void offeredBackAndWrittenAsTyped_data();
     void offeredBackAndWrittenAsTyped();
@@ -93,10 +89,6 @@ private:
     QStringList diarios() const;
 
     QTemporaryDir m_dados;
-    std::unique_ptr<QTemporaryDir> m_pasta;
-    std::unique_ptr<ModalResponder> m_respostas;
-    std::unique_ptr<WindowDriver> m_driver;
-    QString m_pastaInicial;
 };
 
 void TestWindowRecuperacao::initTestCase()
@@ -109,22 +101,7 @@ void TestWindowRecuperacao::initTestCase()
 void TestWindowRecuperacao::init()
 {
     QDir(RecoveryJournal::folder()).removeRecursively();
-    m_pastaInicial = QDir::currentPath();
-    m_pasta = std::make_unique<QTemporaryDir>();
-    m_respostas = std::make_unique<ModalResponder>();
-    m_driver = std::make_unique<WindowDriver>(*m_respostas);
-    QVERIFY(m_driver->showNewWindow());
-}
-
-void TestWindowRecuperacao::cleanup()
-{
-    m_driver.reset();
-    QVERIFY2(!m_respostas->pending(), "a dialog the test expected never opened");
-    const QStringList inesperados = m_respostas->log().filter(QRegularExpression(QStringLiteral("^! ")));
-    QVERIFY2(inesperados.isEmpty(), qPrintable(inesperados.join(u'\n')));
-    m_respostas.reset();
-    QDir::setCurrent(m_pastaInicial);
-    m_pasta.reset();
+    preparaJanela();
 }
 
 QString TestWindowRecuperacao::processo(const QString& fixture, const QString& pasta)
@@ -499,5 +476,5 @@ void TestWindowRecuperacao::killedProgramLosesNoRecordedProposal()
 #endif
 }
 
-VELQ_WIDGET_TEST_MAIN(TestWindowRecuperacao)
+VELQ_WINDOW_TEST_MAIN(TestWindowRecuperacao)
 #include "tst_window_recuperacao.moc"
