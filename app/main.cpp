@@ -1,7 +1,7 @@
 #include "app/UNT_VELQPropostas.h"
 #include "widgets/Application.h"
+#include "widgets/FontSetup.h"
 
-#include <QFont>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -16,10 +16,7 @@ int main(int argc, char* argv[])
         for (int tamanho : {16, 32, 48, 64, 128, 256})
             icone.addFile(QStringLiteral(":/app/icons/VELQRegistraPropostas-%1.png").arg(tamanho));
         Application::setWindowIcon(icone);
-        // The old bitmap font is no outline font Qt can use: Windows has its outline twin; elsewhere the
-        // metric twin of Arial fits the fixed boxes better than the system's default sans serif.
-        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                                   {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans")});
+        FontSetup::apply();
 
         // The file dialog and the preview speak Portuguese whatever the system's language.
         QTranslator traducaoQt;

@@ -30,6 +30,9 @@ endif()
 set(_conformance_for_tests "")
 if(VELQ_CONFORMANCE_DIR)
     set(_conformance_for_tests "${VELQ_TEST_ROOT}${VELQ_CONFORMANCE_DIR}")
+elseif(BUILD_TESTING)
+    message(STATUS "Conjunto de conformidade ausente: os testes que o usam serão pulados "
+                   "(configure com -DVELQ_CONFORMANCE_DIR=PASTA para rodá-los)")
 endif()
 
 # add_qtest(NAME SOURCES... LIBS libs...)

@@ -56,18 +56,23 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 case "${1:-}" in
 run)
+    # Without a graphical session the program could only abort in Qt's platform plugin: say so before any work.
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+        echo "scripts/dev.sh run: não há sessão gráfica (nem DISPLAY nem WAYLAND_DISPLAY) onde abrir a janela." >&2
+        echo "Rode numa sessão gráfica, ou só compile com: cmake --preset build && cmake --build --preset build" >&2
+        exit 2
+    fi
     install_missing "${RUN_PACKAGES[@]}"
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
-    cmake --build build -j "$jobs"
+    cmake --preset build
+    cmake --build --preset build -j "$jobs"
     exec ./build/app/VELQRegistraPropostas
     ;;
 test)
     install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     generate_locales
-    cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENABLE_SANITIZERS=ON -DWARNINGS_AS_ERRORS=ON
-    cmake --build build-test -j "$jobs"
-    export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0"
-    ctest --test-dir build-test --output-on-failure -j "$jobs"
+    cmake --preset build-test
+    cmake --build --preset build-test -j "$jobs"
+    ctest --preset build-test -j "$jobs"
     ;;
 *)
     echo "uso: scripts/dev.sh run|test" >&2

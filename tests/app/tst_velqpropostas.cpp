@@ -4,6 +4,7 @@
 
 #include "support/ModalResponder.h"
 #include "support/ProcessFiles.h"
+#include "support/WindowDriver.h"
 
 #include "app/UNT_VELQPropostas.h"
 #include "cli/PacoteTool.h"
@@ -18,6 +19,7 @@
 #include "support/FullDisk.h"
 #include "widgets/Application.h"
 #include "widgets/DBGrid.h"
+#include "widgets/FontSetup.h"
 #include "widgets/MaskedEdit.h"
 
 #include <QAbstractItemView>
@@ -158,30 +160,27 @@ private slots:
     void spreadsheetExportAndRefusedRows();
 
 private:
+    TFRM_VELQPropostas* janela() const { return m_driver->window(); }
     template<typename T>
     T* controle(const char* nome) const
     {
-        return m_janela->findChild<T*>(QLatin1String(nome));
+        return m_driver->find<T>(nome);
     }
     QPushButton* botao(const char* nome) const { return controle<QPushButton>(nome); }
     QLabel* rotulo(const char* nome) const { return controle<QLabel>(nome); }
     TMemoEdit* memo(const char* nome) const { return controle<TMemoEdit>(nome); }
     DBGrid* grade(const char* nome) const { return controle<DBGrid>(nome); }
-    ClientDataSet* dataSet(const char* nome) const { return m_janela->findChild<ClientDataSet*>(QLatin1String(nome)); }
+    ClientDataSet* dataSet(const char* nome) const { return controle<ClientDataSet>(nome); }
 
-    void clica(QWidget* alvo);
-    void digita(QWidget* alvo, const QString& texto);
-    void escolhe(QComboBox* combo, int indice);
-    void confirmaFornecedor(int identificacao, const QString& numero, const QString& nome);
-    void abre(QPushButton* botaoArquivo, const QString& caminho);
-    void abreProcesso(int finalidade, const QString& caminho, const QString& numero = CnpjValido);
-    void clicaLinha(DBGrid* grid, int linha);
-    void gravaItem(const QString& marca, const QString& quantidade, const QString& valor);
+    void abreProcesso(int finalidade, const QString& caminho, const QString& numero = CnpjValido)
+    {
+        m_driver->openProcess(finalidade, caminho, numero, NomeFornecedor);
+    }
     QStringList lotes();
     QByteArray encerra(const QString& nome);
 
-    std::unique_ptr<TFRM_VELQPropostas> m_janela;
     std::unique_ptr<ModalResponder> m_respostas;
+    std::unique_ptr<WindowDriver> m_driver;
     std::unique_ptr<QTemporaryDir> m_pasta;
     QString m_pastaInicial;
 };
@@ -192,14 +191,13 @@ void TestVELQPropostas::init()
     m_pasta = std::make_unique<QTemporaryDir>();
     QVERIFY(m_pasta->isValid());
     m_respostas = std::make_unique<ModalResponder>();
-    m_janela = std::make_unique<TFRM_VELQPropostas>();
-    m_janela->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_janela.get()));
+    m_driver = std::make_unique<WindowDriver>(*m_respostas);
+    QVERIFY(m_driver->showNewWindow());
 }
 
 void TestVELQPropostas::cleanup()
 {
-    m_janela.reset();
+    m_driver.reset();
     if (m_respostas) {
         QVERIFY2(!m_respostas->pending(), "a dialog the test expected never opened");
         const QStringList inesperados = m_respostas->log().filter(QRegularExpression(QStringLiteral("^! ")));
@@ -208,80 +206,6 @@ void TestVELQPropostas::cleanup()
     m_respostas.reset();
     QDir::setCurrent(m_pastaInicial);
     m_pasta.reset();
-}
-
-void TestVELQPropostas::clica(QWidget* alvo)
-{
-    QVERIFY(alvo);
-    QTest::mouseClick(alvo, Qt::LeftButton);
-}
-
-void TestVELQPropostas::digita(QWidget* alvo, const QString& texto)
-{
-    clica(alvo);
-    QTRY_COMPARE(QApplication::focusWidget(), alvo);
-    QTest::keyClick(alvo, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(alvo, Qt::Key_Delete);
-    for (const QChar letra : texto) {
-        // QTest types ASCII only; a key press carrying the text stands for any other character.
-        if (letra.unicode() < 0x80)
-            QTest::keyClick(alvo, letra.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, alvo, Qt::Key_unknown, QString(letra), Qt::NoModifier);
-    }
-}
-
-void TestVELQPropostas::escolhe(QComboBox* combo, int indice)
-{
-    QVERIFY(combo);
-    while (combo->currentIndex() < indice)
-        QTest::keyClick(combo, Qt::Key_Down);
-    while (combo->currentIndex() > indice)
-        QTest::keyClick(combo, Qt::Key_Up);
-}
-
-void TestVELQPropostas::confirmaFornecedor(int identificacao, const QString& numero, const QString& nome)
-{
-    escolhe(controle<QComboBox>("CMB_Identificacao"), identificacao);
-    digita(controle<MaskedEdit>("MSK_CodigoNacional"), numero);
-    digita(controle<QLineEdit>("EDT_NomeFornecedor"), nome);
-    clica(botao("BBT_GravarFornecedor"));
-}
-
-void TestVELQPropostas::abre(QPushButton* botaoArquivo, const QString& caminho)
-{
-    m_respostas->expect(ModalResponder::openFile(caminho));
-    clica(botaoArquivo);
-    QVERIFY(!m_respostas->pending());
-}
-
-void TestVELQPropostas::abreProcesso(int finalidade, const QString& caminho, const QString& numero)
-{
-    QVERIFY(!caminho.isEmpty());
-    escolhe(controle<QComboBox>("CMB_Finalidade"), finalidade);
-    confirmaFornecedor(1, numero, NomeFornecedor);
-    QVERIFY(botao("BBT_Arquivo")->isEnabled());
-    abre(botao("BBT_Arquivo"), caminho);
-}
-
-void TestVELQPropostas::clicaLinha(DBGrid* grid, int linha)
-{
-    QVERIFY(grid);
-    // A row below the grid's visible part is scrolled into view first, as with the scroll bar.
-    grid->scrollTo(grid->model()->index(linha, 1));
-    const QRect caixa = grid->visualRect(grid->model()->index(linha, 1));
-    QVERIFY(caixa.isValid());
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, caixa.center());
-}
-
-// Types brand, quantity (item mode only: empty leaves it) and price into the entry panel and presses "Gravar".
-void TestVELQPropostas::gravaItem(const QString& marca, const QString& quantidade, const QString& valor)
-{
-    digita(controle<QLineEdit>("EDT_Marca"), marca);
-    if (!quantidade.isEmpty())
-        digita(memo("MED_Quantidade"), quantidade);
-    digita(memo("MED_ValorUnitario"), valor);
-    clica(botao("BBT_Gravar"));
 }
 
 QStringList TestVELQPropostas::lotes()
@@ -297,11 +221,11 @@ QStringList TestVELQPropostas::lotes()
 
 void TestVELQPropostas::startsInItsStartingState()
 {
-    QCOMPARE(m_janela->windowTitle(), QStringLiteral("Ardesca - Registro de Propostas"));
-    QCOMPARE(m_janela->size(), QSize(1009, 646));
-    QCOMPARE(m_janela->minimumSize(), m_janela->maximumSize());
-    QVERIFY(!m_janela->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-    QVERIFY(m_janela->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QCOMPARE(janela()->windowTitle(), QStringLiteral("Ardesca - Registro de Propostas"));
+    QCOMPARE(janela()->size(), QSize(1009, 646));
+    QCOMPARE(janela()->minimumSize(), janela()->maximumSize());
+    QVERIFY(!janela()->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(janela()->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
 
     QCOMPARE(controle<QComboBox>("CMB_Finalidade")->currentIndex(), -1);
     QCOMPARE(controle<QComboBox>("CMB_Identificacao")->currentText(), QStringLiteral("C N P J"));
@@ -333,7 +257,7 @@ void TestVELQPropostas::purposeSwitchesCaptionsAndControls()
         controle<QWidget>("STT_Sequencial"),           controle<QWidget>("PNL_Sequencial"),
         controle<QWidget>("STT_DataAberturaProposta"), controle<QWidget>("PNL_DataAberturaProposta")};
 
-    escolhe(finalidade, 0);
+    m_driver->choose(finalidade, 0);
     QCOMPARE(botao("BBT_Arquivo")->text(), QStringLiteral("Abrir Cotação"));
     QCOMPARE(rotulo("STT_NumeroProcesso")->text(), QStringLiteral(" Cotação"));
     for (QWidget* controleLicitacao : licitacao)
@@ -343,20 +267,20 @@ void TestVELQPropostas::purposeSwitchesCaptionsAndControls()
     QVERIFY(!botao("BBT_Arquivo")->isEnabled());
     QVERIFY(!botao("BBT_Limpar")->isEnabled());
 
-    escolhe(finalidade, 1);
+    m_driver->choose(finalidade, 1);
     QCOMPARE(botao("BBT_Arquivo")->text(), QStringLiteral("Abrir Processo"));
     QCOMPARE(rotulo("STT_NumeroProcesso")->text(), QStringLiteral(" Processo"));
     for (QWidget* controleLicitacao : licitacao)
         QVERIFY(!controleLicitacao->isHidden());
 
     // "Limpar" is usable once the focus has left the key panel; it keeps the last purpose's captions.
-    escolhe(finalidade, 0);
-    clica(controle<QLineEdit>("EDT_NomeFornecedor"));
+    m_driver->choose(finalidade, 0);
+    m_driver->click(controle<QLineEdit>("EDT_NomeFornecedor"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), botao("BBT_Proposta"));
     QVERIFY(botao("BBT_Limpar")->isEnabled());
-    clica(botao("BBT_Limpar"));
+    m_driver->click(botao("BBT_Limpar"));
     QCOMPARE(finalidade->currentIndex(), -1);
     QCOMPARE(botao("BBT_Arquivo")->text(), QStringLiteral("Abrir Cotação"));
     QVERIFY(licitacao.first()->isHidden());
@@ -402,10 +326,10 @@ void TestVELQPropostas::supplierConfirmation()
     QFETCH(QString, mensagem);
     QFETCH(QString, foco);
 
-    escolhe(controle<QComboBox>("CMB_Finalidade"), 1);
+    m_driver->choose(controle<QComboBox>("CMB_Finalidade"), 1);
     if (!mensagem.isEmpty())
         m_respostas->expect(ModalResponder::ok());
-    confirmaFornecedor(identificacao, numero, nome);
+    m_driver->confirmSupplier(identificacao, numero, nome);
 
     QCOMPARE(m_respostas->takeLog(), mensagem.isEmpty() ? QStringList() : QStringList {mensagem});
     QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), foco);
@@ -415,7 +339,7 @@ void TestVELQPropostas::supplierConfirmation()
     QCOMPARE(botao("BBT_Limpar")->isEnabled(), confirmado);
     if (confirmado) {
         // The key panel is locked: nothing typed reaches it until "Limpar".
-        clica(controle<QLineEdit>("EDT_NomeFornecedor"));
+        m_driver->click(controle<QLineEdit>("EDT_NomeFornecedor"));
         QTest::keyClicks(controle<QLineEdit>("EDT_NomeFornecedor"), QStringLiteral("x"));
         QCOMPARE(controle<QLineEdit>("EDT_NomeFornecedor")->text(), nome);
     }
@@ -524,10 +448,10 @@ void TestVELQPropostas::headerOfABiddingProcess()
                        .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 
     // A blank CNPJ of the body leaves the label as it was; a seven-digit number is shown whole.
-    clica(botao("BBT_Limpar"));
+    m_driver->click(botao("BBT_Limpar"));
     abreProcesso(1, ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/PL_000046_2026.KRD")));
     QCOMPARE(rotulo("LBL_NumeroCNPJ")->text(), QString());
-    clica(botao("BBT_Limpar"));
+    m_driver->click(botao("BBT_Limpar"));
     abreProcesso(1, ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/PL_1234567_2026.KRD")));
     QCOMPARE(rotulo("PNL_NumeroProcesso")->text(), QStringLiteral("1234567"));
     m_respostas->takeLog();
@@ -548,7 +472,7 @@ void TestVELQPropostas::itemModeFromProcessToProposalFile()
 
     // Item 1: 3 x 0,335 = 1,005, rounded half away from zero; the brand is stored without the blanks
     // around it, while a no-break space is no blank and stays.
-    gravaItem(QStringLiteral("  Chamex\u00A0 "), QStringLiteral("3"), QStringLiteral("0,335"));
+    m_driver->recordItem(QStringLiteral("  Chamex\u00A0 "), QStringLiteral("3"), QStringLiteral("0,335"));
     QCOMPARE(rotulo("PNL_ValorTotal")->text(), QStringLiteral("1,01 "));
     QVERIFY(botao("BBT_Encerrar")->isEnabled());
     QVERIFY(botao("BBT_Relatorio")->isEnabled());
@@ -557,10 +481,10 @@ void TestVELQPropostas::itemModeFromProcessToProposalFile()
 
     // Item 2: a quantity above the 250 asked for is taken back, then 2 x 10,125 = 20,25.
     // The brand field drops what Windows-1252 cannot store.
-    digita(controle<QLineEdit>("EDT_Marca"), QStringLiteral("Bic €漢"));
+    m_driver->type(controle<QLineEdit>("EDT_Marca"), QStringLiteral("Bic €漢"));
     QCOMPARE(controle<QLineEdit>("EDT_Marca")->text(), QStringLiteral("Bic €"));
     m_respostas->expect(ModalResponder::ok());
-    digita(memo("MED_Quantidade"), QStringLiteral("300"));
+    m_driver->type(memo("MED_Quantidade"), QStringLiteral("300"));
     QTest::keyClick(memo("MED_Quantidade"), Qt::Key_Tab);
     QCOMPARE(m_respostas->takeLog(),
              QStringList {Adv + "A quantidade proposta não pode ser maior do que a quantidade licitada."});
@@ -568,41 +492,41 @@ void TestVELQPropostas::itemModeFromProcessToProposalFile()
     QTRY_COMPARE(QApplication::focusWidget(), memo("MED_Quantidade"));
     QTRY_COMPARE(memo("MED_Quantidade")->selectedText(), QStringLiteral("250,0000"));
     QTest::keyClicks(memo("MED_Quantidade"), QStringLiteral("2"));
-    digita(memo("MED_ValorUnitario"), QStringLiteral("10,125"));
-    clica(botao("BBT_Gravar"));
+    m_driver->type(memo("MED_ValorUnitario"), QStringLiteral("10,125"));
+    m_driver->click(botao("BBT_Gravar"));
     QCOMPARE(rotulo("PNL_ValorTotal")->text(), QStringLiteral("21,26 "));
 
     // Item 3: a zero price asks; Cancelar records nothing, Ok records the price and a zero total.
     m_respostas->expect(ModalResponder::cancelar());
-    gravaItem(QStringLiteral("HP"), QStringLiteral("1"), QStringLiteral("0"));
+    m_driver->recordItem(QStringLiteral("HP"), QStringLiteral("1"), QStringLiteral("0"));
     QCOMPARE(m_respostas->takeLog(), QStringList {Con + ZeroConfirma});
     QCOMPARE(QApplication::focusWidget(), memo("MED_ValorUnitario"));
     QCOMPARE(dataSet("CDS_Processo")->fieldByName(QStringLiteral("NRO_ITEM")).asInteger(), 3);
     m_respostas->expect(ModalResponder::ok());
-    clica(botao("BBT_Gravar"));
+    m_driver->click(botao("BBT_Gravar"));
     QCOMPARE(m_respostas->takeLog(), QStringList {Con + ZeroConfirma});
     QCOMPARE(dataSet("CDS_Processo")->fieldByName(QStringLiteral("NRO_ITEM")).asInteger(), 4);
 
     // Item 4: a zero quantity is refused; 7 x 0,0001 = 0,0007 is recorded as 0,00.
     m_respostas->expect(ModalResponder::ok());
-    gravaItem(QStringLiteral("Tilibra"), QStringLiteral("0"), QStringLiteral("1"));
+    m_driver->recordItem(QStringLiteral("Tilibra"), QStringLiteral("0"), QStringLiteral("1"));
     QCOMPARE(m_respostas->takeLog().last(), Err + "A quantidade deve ser maior que 0 ( zero ).");
-    gravaItem(QStringLiteral("Tilibra"), QStringLiteral("7"), QStringLiteral("0,0001"));
+    m_driver->recordItem(QStringLiteral("Tilibra"), QStringLiteral("7"), QStringLiteral("0,0001"));
 
     // Item 5 stays without a proposal: "Encerrar" asks; Cancelar writes nothing.
     const QString nome = QStringLiteral("CP_000124_2026_") + CnpjValido + QStringLiteral(".PRO");
     const QString proposta = QDir(m_pasta->path()).filePath(nome);
     m_respostas->expect(ModalResponder::cancelar());
-    clica(botao("BBT_Encerrar"));
+    m_driver->click(botao("BBT_Encerrar"));
     QCOMPARE(m_respostas->takeLog(), QStringList {Con + SemPropostas});
     QVERIFY(!QFile::exists(proposta));
-    QVERIFY(m_janela->isVisible());
+    QVERIFY(janela()->isVisible());
 
     m_respostas->expect(ModalResponder::ok());
     m_respostas->expect(ModalResponder::ok());
-    clica(botao("BBT_Encerrar"));
+    m_driver->click(botao("BBT_Encerrar"));
     QCOMPARE(m_respostas->takeLog(), (QStringList {Con + SemPropostas, Inf + gravado(nome)}));
-    QTRY_VERIFY(!m_janela->isVisible());
+    QTRY_VERIFY(!janela()->isVisible());
 
     const QHash<int, Proposal> propostas {
         {1, {QStringLiteral("Chamex\u00A0"), 3, 0.335, 1.01}},
@@ -631,14 +555,14 @@ void TestVELQPropostas::quantityIsCappedByTheProcess()
     auto* quantidade = memo("MED_Quantidade");
 
     // Equal to the 10 asked for: accepted silently.
-    digita(quantidade, QStringLiteral("10"));
+    m_driver->type(quantidade, QStringLiteral("10"));
     QTest::keyClick(quantidade, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), memo("MED_ValorUnitario"));
     QVERIFY(m_respostas->log().isEmpty());
 
     // One ten-thousandth more: warned, shown as the quantity asked for, wholly selected.
     m_respostas->expect(ModalResponder::ok());
-    digita(quantidade, QStringLiteral("10,0001"));
+    m_driver->type(quantidade, QStringLiteral("10,0001"));
     QTest::keyClick(quantidade, Qt::Key_Tab);
     QCOMPARE(m_respostas->takeLog(),
              QStringList {Adv + "A quantidade proposta não pode ser maior do que a quantidade licitada."});
@@ -658,10 +582,10 @@ void TestVELQPropostas::clickAnsweredByAWarningIsDropped()
     auto* quantidade = memo("MED_Quantidade");
     QPushButton* gravar = botao("BBT_Gravar");
 
-    digita(memo("MED_ValorUnitario"), QStringLiteral("1"));
-    digita(quantidade, QStringLiteral("11"));
+    m_driver->type(memo("MED_ValorUnitario"), QStringLiteral("1"));
+    m_driver->type(quantidade, QStringLiteral("11"));
     m_respostas->expect(ModalResponder::ok());
-    clica(gravar);
+    m_driver->click(gravar);
     QCOMPARE(m_respostas->takeLog(),
              QStringList {Adv + "A quantidade proposta não pode ser maior do que a quantidade licitada."});
     QVERIFY(!gravar->isDown());
@@ -670,7 +594,7 @@ void TestVELQPropostas::clickAnsweredByAWarningIsDropped()
     QCOMPARE(quantidade->text(), QStringLiteral("10,0000"));
 
     // The next click is an ordinary one and records.
-    clica(gravar);
+    m_driver->click(gravar);
     QVERIFY(!gravar->isDown());
     QVERIFY(botao("BBT_Encerrar")->isEnabled());
     QCOMPARE(rotulo("PNL_ValorTotal")->text(), QStringLiteral("10,00 "));
@@ -690,20 +614,20 @@ void TestVELQPropostas::lotModeRecordsLotByLot()
     QCOMPARE(itens->filter(), QStringLiteral("NRO_LOTE = 1"));
     QCOMPARE(itens->recordCount(), 3);
 
-    clicaLinha(grade("DBG_Lote"), 2);
+    m_driver->clickRow(grade("DBG_Lote"), 2);
     QCOMPARE(itens->filter(), QStringLiteral("NRO_LOTE = 12"));
     QCOMPARE(itens->recordCount(), 2);
     QVERIFY(!botao("BBT_Gravar")->isEnabled());
 
     // Entering the item grid fills the panel; the quantity is the one asked for, read-only.
-    clicaLinha(grade("DBG_Item"), 0);
+    m_driver->clickRow(grade("DBG_Item"), 0);
     QVERIFY(botao("BBT_Gravar")->isEnabled());
     const double pedida5 = itens->fieldByName(QStringLiteral("QTD_PRODUTO")).asFloat();
     QCOMPARE(rotulo("PNL_Quantidade")->text().back(), u' ');
-    gravaItem(QStringLiteral("Marca 5"), QString(), QStringLiteral("2"));
+    m_driver->recordItem(QStringLiteral("Marca 5"), QString(), QStringLiteral("2"));
     QCOMPARE(itens->fieldByName(QStringLiteral("NRO_ITEM")).asInteger(), 6);
     const double pedida6 = itens->fieldByName(QStringLiteral("QTD_PRODUTO")).asFloat();
-    gravaItem(QStringLiteral("Marca 6"), QString(), QStringLiteral("3"));
+    m_driver->recordItem(QStringLiteral("Marca 6"), QString(), QStringLiteral("3"));
 
     // After the last item of the last lot, the first lot comes in view, with its own total.
     QCOMPARE(itens->filter(), QStringLiteral("NRO_LOTE = 1"));
@@ -720,7 +644,7 @@ void TestVELQPropostas::lotModeRecordsLotByLot()
     for (int i = 0; i < 4; ++i) {
         const int item = static_cast<int>(itens->fieldByName(QStringLiteral("NRO_ITEM")).asInteger());
         const double pedida = itens->fieldByName(QStringLiteral("QTD_PRODUTO")).asFloat();
-        gravaItem(QStringLiteral("Marca %1").arg(item), QString(), QStringLiteral("1,5"));
+        m_driver->recordItem(QStringLiteral("Marca %1").arg(item), QString(), QStringLiteral("1,5"));
         propostas.insert(item, {QStringLiteral("Marca %1").arg(item), pedida, 1.5, pedida * 1.5});
     }
     QCOMPARE(itens->filter(), QStringLiteral("NRO_LOTE = 12"));
@@ -728,9 +652,9 @@ void TestVELQPropostas::lotModeRecordsLotByLot()
     // Every lot complete: written without a question.
     const QString nome = QStringLiteral("CP_000123_2026_") + CnpjValido + QStringLiteral(".PRO");
     m_respostas->expect(ModalResponder::ok());
-    clica(botao("BBT_Encerrar"));
+    m_driver->click(botao("BBT_Encerrar"));
     QCOMPARE(m_respostas->takeLog(), QStringList {Inf + gravado(nome)});
-    QTRY_VERIFY(!m_janela->isVisible());
+    QTRY_VERIFY(!janela()->isVisible());
     const QString diferenca = ProcessFiles::compareProposalFile(QDir(m_pasta->path()).filePath(nome), processo,
                                                                 CnpjValido, NomeFornecedor, propostas);
     QVERIFY2(diferenca.isEmpty(), qPrintable(diferenca));
@@ -751,14 +675,14 @@ void TestVELQPropostas::incompleteLotsRefuseTheClosing()
     const QString nome = QDir(m_pasta->path()).filePath(QStringLiteral("CP_000125_2026_") + CnpjValido + ".PRO");
 
     auto gravaPrimeiroDoLote = [&](int linhaLote) {
-        clicaLinha(grade("DBG_Lote"), linhaLote);
-        clicaLinha(grade("DBG_Item"), 0);
-        gravaItem(QStringLiteral("Marca"), QString(), QStringLiteral("1"));
+        m_driver->clickRow(grade("DBG_Lote"), linhaLote);
+        m_driver->clickRow(grade("DBG_Item"), 0);
+        m_driver->recordItem(QStringLiteral("Marca"), QString(), QStringLiteral("1"));
     };
 
     gravaPrimeiroDoLote(1);
     m_respostas->expect(ModalResponder::ok());
-    clica(botao("BBT_Encerrar"));
+    m_driver->click(botao("BBT_Encerrar"));
     QCOMPARE(m_respostas->takeLog(), QStringList {Adv + lotesIncompletos(QStringLiteral("0003-"), false)});
     QVERIFY(!QFile::exists(nome));
     // The check covered every lot; the items are filtered to the same lot again, from its first item.
@@ -767,16 +691,16 @@ void TestVELQPropostas::incompleteLotsRefuseTheClosing()
     QCOMPARE(itens->recNo(), 1);
     QCOMPARE(controle<QLineEdit>("EDT_Marca")->text(), QStringLiteral("Marca"));
 
-    clicaLinha(grade("DBG_Item"), 1);
-    gravaItem(QStringLiteral("Marca"), QString(), QStringLiteral("1"));
+    m_driver->clickRow(grade("DBG_Item"), 1);
+    m_driver->recordItem(QStringLiteral("Marca"), QString(), QStringLiteral("1"));
     gravaPrimeiroDoLote(0);
     gravaPrimeiroDoLote(2);
     gravaPrimeiroDoLote(3);
     m_respostas->expect(ModalResponder::ok());
-    clica(botao("BBT_Encerrar"));
+    m_driver->click(botao("BBT_Encerrar"));
     QCOMPARE(m_respostas->takeLog(), QStringList {Adv + lotesIncompletos(QStringLiteral("0002-0005-0012-"), true)});
     QVERIFY(!QFile::exists(nome));
-    QVERIFY(m_janela->isVisible());
+    QVERIFY(janela()->isVisible());
 }
 
 void TestVELQPropostas::reopenedCnpfProposalFileIsWrittenBack()
@@ -786,8 +710,8 @@ void TestVELQPropostas::reopenedCnpfProposalFileIsWrittenBack()
     QFile::copy(arquivo, arquivo + QStringLiteral(".original"));
 
     // "Abrir Propostas" needs only a purpose: the supplier comes from the file.
-    escolhe(controle<QComboBox>("CMB_Finalidade"), 0);
-    abre(botao("BBT_Proposta"), arquivo);
+    m_driver->choose(controle<QComboBox>("CMB_Finalidade"), 0);
+    m_driver->open(botao("BBT_Proposta"), arquivo);
     QCOMPARE(m_respostas->takeLog(), QStringList {Dialogo + "Cotação de Preços - Propostas (CP_*.PRO)"});
     QCOMPARE(controle<QComboBox>("CMB_Identificacao")->currentIndex(), 0);
     QCOMPARE(rotulo("STT_CodigoNacional")->text(), QStringLiteral(" C N P F"));
@@ -803,9 +727,9 @@ void TestVELQPropostas::reopenedCnpfProposalFileIsWrittenBack()
 
     // Every item proposed: written back under the same name, in its folder, without a question.
     m_respostas->expect(ModalResponder::ok());
-    clica(botao("BBT_Encerrar"));
+    m_driver->click(botao("BBT_Encerrar"));
     QCOMPARE(m_respostas->takeLog(), QStringList {Inf + gravado(QStringLiteral("CP_000124_2026_52998224725.PRO"))});
-    QTRY_VERIFY(!m_janela->isVisible());
+    QTRY_VERIFY(!janela()->isVisible());
 
     ClientDataSet original;
     original.loadFromFile(arquivo + QStringLiteral(".original"));
@@ -833,13 +757,13 @@ void TestVELQPropostas::reopenedProposalWithIncompleteLot()
     const QByteArray bytes = antes.readAll();
     antes.close();
 
-    escolhe(controle<QComboBox>("CMB_Finalidade"), 1);
-    abre(botao("BBT_Proposta"), arquivo);
+    m_driver->choose(controle<QComboBox>("CMB_Finalidade"), 1);
+    m_driver->open(botao("BBT_Proposta"), arquivo);
     QCOMPARE(controle<QComboBox>("CMB_Identificacao")->currentIndex(), 1);
     // Lot 1 is fully proposed: 6570,00 + 3300,75.
     QCOMPARE(rotulo("PNL_ValorTotal")->text(), QStringLiteral("9.870,75 "));
     m_respostas->expect(ModalResponder::ok());
-    clica(botao("BBT_Encerrar"));
+    m_driver->click(botao("BBT_Encerrar"));
     QCOMPARE(m_respostas->takeLog(),
              (QStringList {Dialogo + "Processo Licitatório - Propostas (PL_*.PRO)",
                            Adv + lotesIncompletos(QStringLiteral("0002-"), false)}));
@@ -861,16 +785,16 @@ void TestVELQPropostas::reportOfAFileWithoutProposalsHasItsHeader()
     const QString arquivo = QDir(m_pasta->path()).filePath(QStringLiteral("CP_000124_2026_52998224725.PRO"));
     dados.saveToFile(arquivo);
 
-    escolhe(controle<QComboBox>("CMB_Finalidade"), 0);
-    abre(botao("BBT_Proposta"), arquivo);
+    m_driver->choose(controle<QComboBox>("CMB_Finalidade"), 0);
+    m_driver->open(botao("BBT_Proposta"), arquivo);
     QVERIFY(botao("BBT_Relatorio")->isEnabled());
     ReportDocument relatorio;
     m_respostas->expect([&](QWidget* janela) {
-        if (const auto* previa = m_janela->findChild<ReportPreview*>())
+        if (const auto* previa = m_driver->window()->findChild<ReportPreview*>())
             relatorio = previa->document();
         ModalResponder::closeWindow()(janela);
     });
-    clica(botao("BBT_Relatorio"));
+    m_driver->click(botao("BBT_Relatorio"));
     QVERIFY(!m_respostas->pending());
 
     QCOMPARE(relatorio.pageCount(), 1);
@@ -906,22 +830,22 @@ void TestVELQPropostas::reopenedProposalKeepsItsHistory()
                  .section(u',', 1),
              QStringLiteral(" NRO_FORNECEDOR: \"%1\" instead of \"12123123000199\" as loaded").arg(CnpjValido));
 
-    escolhe(controle<QComboBox>("CMB_Finalidade"), 1);
-    abre(botao("BBT_Proposta"), arquivo);
+    m_driver->choose(controle<QComboBox>("CMB_Finalidade"), 1);
+    m_driver->open(botao("BBT_Proposta"), arquivo);
     m_respostas->takeLog();
     ClientDataSet* itens = dataSet("CDS_Processo");
-    clicaLinha(grade("DBG_Lote"), 1);
+    m_driver->clickRow(grade("DBG_Lote"), 1);
     QCOMPARE(itens->filter(), QStringLiteral("NRO_LOTE = 2"));
-    clicaLinha(grade("DBG_Item"), 1);
+    m_driver->clickRow(grade("DBG_Item"), 1);
     QCOMPARE(itens->fieldByName(QStringLiteral("NRO_ITEM")).asInteger(), 4);
-    gravaItem(QStringLiteral("Marca 4"), QString(), QStringLiteral("2,5"));
+    m_driver->recordItem(QStringLiteral("Marca 4"), QString(), QStringLiteral("2,5"));
     QCOMPARE(itens->fieldByName(QStringLiteral("NRO_ITEM")).asInteger(), 5);
-    gravaItem(QStringLiteral("Marca 5"), QString(), QStringLiteral("1,25"));
+    m_driver->recordItem(QStringLiteral("Marca 5"), QString(), QStringLiteral("1,25"));
 
     m_respostas->expect(ModalResponder::ok());
-    clica(botao("BBT_Encerrar"));
+    m_driver->click(botao("BBT_Encerrar"));
     QCOMPARE(m_respostas->takeLog(), QStringList {Inf + gravado(nome)});
-    QTRY_VERIFY(!m_janela->isVisible());
+    QTRY_VERIFY(!janela()->isVisible());
 
     // Item 4 is stored row 7, item 5 row 10 (the versions the file made): replaced by rows 11 and 12.
     const QString historia = ProcessFiles::compareStoredHistory(arquivo, original, {7, 10});
@@ -972,8 +896,8 @@ void TestVELQPropostas::unusableFileChangesNothing()
     QFETCH(QString, mensagem);
 
     abreProcesso(finalidade, ProcessFiles::copyFixture(m_pasta->path(), valido));
-    clicaLinha(grade("DBG_Item"), 0);
-    gravaItem(QStringLiteral("Marca"), QString(), QStringLiteral("12,5"));
+    m_driver->clickRow(grade("DBG_Item"), 0);
+    m_driver->recordItem(QStringLiteral("Marca"), QString(), QStringLiteral("12,5"));
     m_respostas->takeLog();
 
     ClientDataSet* itens = dataSet("CDS_Processo");
@@ -989,7 +913,7 @@ void TestVELQPropostas::unusableFileChangesNothing()
     const QString caminho = ProcessFiles::copyFixture(m_pasta->path(), invalido);
     m_respostas->expect(ModalResponder::openFile(caminho));
     m_respostas->expect(mensagem.startsWith(Err) ? ModalResponder::ok() : ModalResponder::acknowledge());
-    clica(botao(proposta ? "BBT_Proposta" : "BBT_Arquivo"));
+    m_driver->click(botao(proposta ? "BBT_Proposta" : "BBT_Arquivo"));
     const QStringList log = m_respostas->takeLog();
     QCOMPARE(log.size(), 2);
     QVERIFY2(log.at(1).startsWith(mensagem), qPrintable(log.at(1)));
@@ -1042,7 +966,7 @@ void TestVELQPropostas::negativeNumberOrYearRefusedAtOpening()
 
     m_respostas->expect(ModalResponder::openFile(negativo));
     m_respostas->expect(ModalResponder::ok());
-    clica(botao("BBT_Arquivo"));
+    m_driver->click(botao("BBT_Arquivo"));
     const QStringList log = m_respostas->takeLog();
     QCOMPARE(log.size(), 2);
     QVERIFY2(
@@ -1056,15 +980,15 @@ void TestVELQPropostas::negativeNumberOrYearRefusedAtOpening()
 void TestVELQPropostas::secondOpeningLeavesNothingOfTheFirst()
 {
     abreProcesso(0, ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/CP_000123_2026.KRD")));
-    clicaLinha(grade("DBG_Lote"), 2);
-    clicaLinha(grade("DBG_Item"), 0);
-    gravaItem(QStringLiteral("Marca"), QString(), QStringLiteral("5"));
+    m_driver->clickRow(grade("DBG_Lote"), 2);
+    m_driver->clickRow(grade("DBG_Item"), 0);
+    m_driver->recordItem(QStringLiteral("Marca"), QString(), QStringLiteral("5"));
     m_respostas->takeLog();
 
     const QString segundo = ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/CP_000124_2026.KRD"));
     m_respostas->expect(ModalResponder::openFile(segundo));
     m_respostas->expect(ModalResponder::ok());
-    clica(botao("BBT_Arquivo"));
+    m_driver->click(botao("BBT_Arquivo"));
     QCOMPARE(m_respostas->takeLog(), (QStringList {Dialogo + "Cotação de Preços (CP_*.KRD)", Descartar}));
     ClientDataSet* itens = dataSet("CDS_Processo");
     QVERIFY(!itens->filtered());
@@ -1082,8 +1006,9 @@ void TestVELQPropostas::secondOpeningLeavesNothingOfTheFirst()
     }
 
     // A proposal file opened on top takes its own supplier.
-    abre(botao("BBT_Proposta"),
-         ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("propostas/CP_000124_2026_52998224725.PRO")));
+    m_driver->open(
+        botao("BBT_Proposta"),
+        ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("propostas/CP_000124_2026_52998224725.PRO")));
     QCOMPARE(controle<MaskedEdit>("MSK_CodigoNacional")->maskedText(), QStringLiteral("52998224725"));
     QCOMPARE(itens->fieldByName(QStringLiteral("NRO_FORNECEDOR")).asString(), QStringLiteral("52998224725"));
     m_respostas->takeLog();
@@ -1114,9 +1039,9 @@ void TestVELQPropostas::failedOpeningKeepsTheOpenFile()
     const QString processo = ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/CP_000123_2026.KRD"));
     abreProcesso(0, processo);
     QVERIFY(!controle<QFrame>("PNL_Lote")->isHidden());
-    clicaLinha(grade("DBG_Lote"), 1);
-    clicaLinha(grade("DBG_Item"), 0);
-    gravaItem(QStringLiteral("Marca"), QString(), QStringLiteral("5"));
+    m_driver->clickRow(grade("DBG_Lote"), 1);
+    m_driver->clickRow(grade("DBG_Item"), 0);
+    m_driver->recordItem(QStringLiteral("Marca"), QString(), QStringLiteral("5"));
     m_respostas->takeLog();
 
     ClientDataSet* itens = dataSet("CDS_Processo");
@@ -1139,7 +1064,7 @@ void TestVELQPropostas::failedOpeningKeepsTheOpenFile()
                                                 QStringLiteral("CP_000124_2026.KRD"));
     m_respostas->expect(ModalResponder::openFile(ruim));
     m_respostas->expect(ModalResponder::acknowledge());
-    clica(botao("BBT_Arquivo"));
+    m_driver->click(botao("BBT_Arquivo"));
     const QStringList log = m_respostas->takeLog();
     QCOMPARE(log.size(), 2);
     QVERIFY2(log.at(1).startsWith(QStringLiteral("VELQRegistraPropostas | ")) && log.at(1).contains(valor),
@@ -1147,14 +1072,14 @@ void TestVELQPropostas::failedOpeningKeepsTheOpenFile()
     QCOMPARE(estado(), antes);
 
     // The lot grid still filters, recording still works, and "Encerrar" writes the first file, in its folder.
-    clicaLinha(grade("DBG_Lote"), 0);
+    m_driver->clickRow(grade("DBG_Lote"), 0);
     QCOMPARE(itens->filter(), QStringLiteral("NRO_LOTE = 1"));
-    clicaLinha(grade("DBG_Lote"), 1);
-    clicaLinha(grade("DBG_Item"), 0);
-    gravaItem(QStringLiteral("Outra"), QString(), QStringLiteral("6"));
+    m_driver->clickRow(grade("DBG_Lote"), 1);
+    m_driver->clickRow(grade("DBG_Item"), 0);
+    m_driver->recordItem(QStringLiteral("Outra"), QString(), QStringLiteral("6"));
     QVERIFY(m_respostas->log().isEmpty());
     m_respostas->expect(ModalResponder::ok());
-    clica(botao("BBT_Encerrar"));
+    m_driver->click(botao("BBT_Encerrar"));
     const QString nome = QStringLiteral("CP_000123_2026_") + CnpjValido + QStringLiteral(".PRO");
     QCOMPARE(m_respostas->takeLog(), QStringList {Inf + gravado(nome)});
     QVERIFY(!QFile::exists(QDir(m_pasta->path()).filePath(QStringLiteral("outra/") + nome)));
@@ -1204,11 +1129,11 @@ void TestVELQPropostas::proposalFileLocksItsSupplier()
     const QString arquivo = ProcessFiles::withText(
         m_pasta->path(), QStringLiteral("propostas/CP_000124_2026_52998224725.PRO"), QStringLiteral("NRO_FORNECEDOR"),
         fornecedor, soUltimo, QStringLiteral("CP_000124_2026_52998224725.PRO"));
-    escolhe(controle<QComboBox>("CMB_Finalidade"), 0);
+    m_driver->choose(controle<QComboBox>("CMB_Finalidade"), 0);
     m_respostas->expect(ModalResponder::openFile(arquivo));
     if (!recusa.isEmpty())
         m_respostas->expect(ModalResponder::ok());
-    clica(botao("BBT_Proposta"));
+    m_driver->click(botao("BBT_Proposta"));
     const QStringList log = m_respostas->takeLog();
     auto* numero = controle<MaskedEdit>("MSK_CodigoNacional");
 
@@ -1225,13 +1150,13 @@ void TestVELQPropostas::proposalFileLocksItsSupplier()
     QCOMPARE(controle<QComboBox>("CMB_Identificacao")->currentIndex(), 0);
     QVERIFY(!controle<QWidget>("PNL_Chave1")->isEnabled());
     // Nothing typed reaches the identification.
-    clica(numero);
+    m_driver->click(numero);
     QTest::keyClicks(numero, QStringLiteral("123"));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("123"));
     QCOMPARE(numero->maskedText(), fornecedor.trimmed());
 
     m_respostas->expect(ModalResponder::ok());
-    clica(botao("BBT_Encerrar"));
+    m_driver->click(botao("BBT_Encerrar"));
     QCOMPARE(m_respostas->takeLog(), QStringList {Inf + gravado(QStringLiteral("CP_000124_2026_52998224725.PRO"))});
     QCOMPARE(QDir(m_pasta->path()).entryList(QDir::Files),
              QStringList {QStringLiteral("CP_000124_2026_52998224725.PRO")});
@@ -1243,7 +1168,7 @@ void TestVELQPropostas::failedWriteKeepsTheWork()
     abreProcesso(0, processo);
     QHash<int, Proposal> propostas;
     for (int item = 1; item <= 5; ++item) {
-        gravaItem(QStringLiteral("M%1").arg(item), QStringLiteral("1"), QStringLiteral("%1").arg(item));
+        m_driver->recordItem(QStringLiteral("M%1").arg(item), QStringLiteral("1"), QStringLiteral("%1").arg(item));
         propostas.insert(item, {QStringLiteral("M%1").arg(item), 1, double(item), double(item)});
     }
     m_respostas->takeLog();
@@ -1252,11 +1177,11 @@ void TestVELQPropostas::failedWriteKeepsTheWork()
     const QString nome = QStringLiteral("CP_000124_2026_") + CnpjValido + QStringLiteral(".PRO");
     QVERIFY(QDir(m_pasta->path()).mkdir(nome));
     m_respostas->expect(ModalResponder::acknowledge());
-    clica(botao("BBT_Encerrar"));
+    m_driver->click(botao("BBT_Encerrar"));
     const QStringList log = m_respostas->takeLog();
     QCOMPARE(log.size(), 1);
     QVERIFY2(log.first().startsWith(QStringLiteral("VELQRegistraPropostas | ")), qPrintable(log.first()));
-    QVERIFY(m_janela->isVisible());
+    QVERIFY(janela()->isVisible());
     QVERIFY(QFileInfo(QDir(m_pasta->path()).filePath(nome)).isDir());
     QCOMPARE(QDir(m_pasta->path()).entryList(QDir::Files).size(), 1);
     // After the last item the items of the last lot are in view: 4,00 + 5,00.
@@ -1264,7 +1189,7 @@ void TestVELQPropostas::failedWriteKeepsTheWork()
 
     QVERIFY(QDir(m_pasta->path()).rmdir(nome));
     m_respostas->expect(ModalResponder::ok());
-    clica(botao("BBT_Encerrar"));
+    m_driver->click(botao("BBT_Encerrar"));
     QCOMPARE(m_respostas->takeLog(), QStringList {Inf + gravado(nome)});
     const QString diferenca = ProcessFiles::compareProposalFile(QDir(m_pasta->path()).filePath(nome), processo,
                                                                 CnpjValido, NomeFornecedor, propostas);
@@ -1290,16 +1215,16 @@ void TestVELQPropostas::fullDiskKeepsTheFileAndTheWork()
     const QByteArray antes = lido.readAll();
     lido.close();
 
-    escolhe(controle<QComboBox>("CMB_Finalidade"), 0);
-    abre(botao("BBT_Proposta"), arquivo);
-    clicaLinha(grade("DBG_Item"), 0);
-    gravaItem(QStringLiteral("Nova"), QStringLiteral("1"), QStringLiteral("7"));
+    m_driver->choose(controle<QComboBox>("CMB_Finalidade"), 0);
+    m_driver->open(botao("BBT_Proposta"), arquivo);
+    m_driver->clickRow(grade("DBG_Item"), 0);
+    m_driver->recordItem(QStringLiteral("Nova"), QStringLiteral("1"), QStringLiteral("7"));
     m_respostas->takeLog();
     const QString total = rotulo("PNL_ValorTotal")->text();
     QVERIFY(disco.fill());
 
     m_respostas->expect(ModalResponder::acknowledge());
-    clica(botao("BBT_Encerrar"));
+    m_driver->click(botao("BBT_Encerrar"));
     const QStringList log = m_respostas->takeLog();
     QCOMPARE(log.size(), 1);
     QVERIFY2(log.first().startsWith(QStringLiteral("VELQRegistraPropostas | "))
@@ -1310,16 +1235,16 @@ void TestVELQPropostas::fullDiskKeepsTheFileAndTheWork()
     lido.close();
     QCOMPARE(QDir(disco.path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList {QStringLiteral("CP_000124_2026_52998224725.PRO"), QStringLiteral("ENCHIMENTO")}));
-    QVERIFY(m_janela->isVisible());
+    QVERIFY(janela()->isVisible());
     QVERIFY(botao("BBT_Encerrar")->isEnabled());
     QVERIFY(dataSet("CDS_Processo")->locate(QStringLiteral("DES_MARCA"), QStringLiteral("Nova")));
     QCOMPARE(rotulo("PNL_ValorTotal")->text(), total);
 
     QVERIFY(QFile::remove(disco.filePath(QStringLiteral("ENCHIMENTO"))));
     m_respostas->expect(ModalResponder::ok());
-    clica(botao("BBT_Encerrar"));
+    m_driver->click(botao("BBT_Encerrar"));
     QCOMPARE(m_respostas->takeLog(), QStringList {Inf + gravado(nome)});
-    QTRY_VERIFY(!m_janela->isVisible());
+    QTRY_VERIFY(!janela()->isVisible());
     ClientDataSet escrito;
     escrito.loadFromFile(arquivo);
     QVERIFY(escrito.locate(QStringLiteral("DES_MARCA"), QStringLiteral("Nova")));
@@ -1333,12 +1258,12 @@ void TestVELQPropostas::unwrittenProposalsAreNotDroppedSilently()
     const QString processo = ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/CP_000124_2026.KRD"));
     abreProcesso(0, processo);
     m_respostas->takeLog();
-    clica(botao("BBT_Limpar"));
+    m_driver->click(botao("BBT_Limpar"));
     QVERIFY(m_respostas->log().isEmpty());
     QVERIFY(!dataSet("CDS_Processo")->isActive());
 
     abreProcesso(0, processo);
-    gravaItem(QStringLiteral("Marca"), QStringLiteral("1"), QStringLiteral("1"));
+    m_driver->recordItem(QStringLiteral("Marca"), QStringLiteral("1"), QStringLiteral("1"));
     m_respostas->takeLog();
     const QString pasta = QDir::current().canonicalPath();
     auto estado = [&] {
@@ -1355,7 +1280,7 @@ void TestVELQPropostas::unwrittenProposalsAreNotDroppedSilently()
     QCOMPARE(antes.at(1), QStringLiteral("1,00 "));
 
     m_respostas->expect(ModalResponder::cancelar());
-    clica(botao("BBT_Limpar"));
+    m_driver->click(botao("BBT_Limpar"));
     QCOMPARE(m_respostas->takeLog(), QStringList {Descartar});
     QCOMPARE(estado(), antes);
     QVERIFY(!controle<QWidget>("PNL_Chave1")->isEnabled());
@@ -1365,27 +1290,27 @@ void TestVELQPropostas::unwrittenProposalsAreNotDroppedSilently()
                                                     QStringLiteral("processos/CP_000123_2026.KRD"));
     m_respostas->expect(ModalResponder::openFile(outro));
     m_respostas->expect(ModalResponder::cancelar());
-    clica(botao("BBT_Arquivo"));
+    m_driver->click(botao("BBT_Arquivo"));
     QCOMPARE(m_respostas->takeLog(), (QStringList {Dialogo + "Cotação de Preços (CP_*.KRD)", Descartar}));
     QCOMPARE(estado(), antes);
     QCOMPARE(QDir::current().canonicalPath(), pasta);
 
     m_respostas->expect(ModalResponder::cancelar());
-    QVERIFY(!m_janela->close());
+    QVERIFY(!janela()->close());
     QCOMPARE(m_respostas->takeLog(), QStringList {Descartar});
-    QVERIFY(m_janela->isVisible());
+    QVERIFY(janela()->isVisible());
     QCOMPARE(estado(), antes);
 
     // The recorded item is still there to be written.
     m_respostas->expect(ModalResponder::ok());
-    clica(botao("BBT_Limpar"));
+    m_driver->click(botao("BBT_Limpar"));
     QCOMPARE(m_respostas->takeLog(), QStringList {Descartar});
     QVERIFY(!dataSet("CDS_Processo")->isActive());
     QCOMPARE(controle<MaskedEdit>("MSK_CodigoNacional")->maskedText(), QString());
     QCOMPARE(QApplication::focusWidget(), controle<QComboBox>("CMB_Finalidade"));
 
     // Discarded once: closing now asks nothing, and nothing was written.
-    QVERIFY(m_janela->close());
+    QVERIFY(janela()->close());
     QVERIFY(m_respostas->log().isEmpty());
     QCOMPARE(QDir(m_pasta->path()).entryList(QDir::Files), QStringList {QStringLiteral("CP_000124_2026.KRD")});
 }
@@ -1395,7 +1320,7 @@ void TestVELQPropostas::gridsAreStripedAndRefuseDeletion()
     abreProcesso(0, ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/CP_000123_2026.KRD")));
     m_respostas->takeLog();
     DBGrid* itens = grade("DBG_Item");
-    clicaLinha(itens, 0);
+    m_driver->clickRow(itens, 0);
 
     const QImage imagem = itens->viewport()->grab().toImage();
     auto fundo = [&](int linha) {
@@ -1409,7 +1334,7 @@ void TestVELQPropostas::gridsAreStripedAndRefuseDeletion()
     // Ctrl+Delete, the grid's delete command, is refused by the window's handler before the grid
     // acts on it: it goes nowhere, while a key the grid does not use goes on to the panel.
     for (DBGrid* grid : {itens, grade("DBG_Lote")}) {
-        clicaLinha(grid, 0);
+        m_driver->clickRow(grid, 0);
         const int antes = grid->dataSet()->recordCount();
         KeySpy painel;
         grid->parentWidget()->installEventFilter(&painel);
@@ -1426,7 +1351,7 @@ void TestVELQPropostas::tutorialOpensFromItsButtonAndF1()
 {
     QCOMPARE(controle<QToolButton>("SPB_Tutorial")->text(), QStringLiteral("F1 - Tutorial"));
     m_respostas->expect(ModalResponder::closeWindow());
-    clica(controle<QToolButton>("SPB_Tutorial"));
+    m_driver->click(controle<QToolButton>("SPB_Tutorial"));
     QCOMPARE(m_respostas->takeLog(), QStringList {QStringLiteral("FRM_Tutorial")});
 
     // The key the caption names opens it from whatever control has the focus; the focus stays there.
@@ -1438,16 +1363,16 @@ void TestVELQPropostas::tutorialOpensFromItsButtonAndF1()
         QTRY_COMPARE(QApplication::focusWidget(), alvo);
     };
     f1Em(controle<QComboBox>("CMB_Finalidade"));
-    escolhe(controle<QComboBox>("CMB_Finalidade"), 0);
-    clica(controle<MaskedEdit>("MSK_CodigoNacional"));
+    m_driver->choose(controle<QComboBox>("CMB_Finalidade"), 0);
+    m_driver->click(controle<MaskedEdit>("MSK_CodigoNacional"));
     f1Em(controle<MaskedEdit>("MSK_CodigoNacional"));
 
     abreProcesso(0, ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/CP_000123_2026.KRD")));
     m_respostas->takeLog();
     f1Em(grade("DBG_Lote"));
-    clicaLinha(grade("DBG_Item"), 0);
+    m_driver->clickRow(grade("DBG_Item"), 0);
     f1Em(grade("DBG_Item"));
-    clica(memo("MED_ValorUnitario"));
+    m_driver->click(memo("MED_ValorUnitario"));
     f1Em(memo("MED_ValorUnitario"));
 }
 
@@ -1487,16 +1412,16 @@ void TestVELQPropostas::reportReceivesTheWindowsHeader()
     abreProcesso(finalidade, ProcessFiles::copyFixture(m_pasta->path(), arquivo));
     const bool modoLote = !controle<QFrame>("PNL_Lote")->isHidden();
     if (modoLote)
-        clicaLinha(grade("DBG_Lote"), 0);
-    clicaLinha(grade("DBG_Item"), 0);
-    gravaItem(QStringLiteral("Marca"), modoLote ? QString() : QStringLiteral("1"), QStringLiteral("5"));
+        m_driver->clickRow(grade("DBG_Lote"), 0);
+    m_driver->clickRow(grade("DBG_Item"), 0);
+    m_driver->recordItem(QStringLiteral("Marca"), modoLote ? QString() : QStringLiteral("1"), QStringLiteral("5"));
     m_respostas->takeLog();
     QVERIFY(botao("BBT_Relatorio")->isEnabled());
 
     // What the report holds while its preview is open.
     QStringList recebido;
     m_respostas->expect([&](QWidget* janela) {
-        if (auto* relatorio = m_janela->findChild<TQRP_Propostas*>()) {
+        if (auto* relatorio = m_driver->window()->findChild<TQRP_Propostas*>()) {
             ClientDataSet* dados = relatorio->CDS_Relatorio;
             recebido << relatorio->QRL_Titulo1->caption() << relatorio->QRL_QuantidadeProduto->caption()
                      << QString::number(relatorio->QRG_Lote->isEnabled())
@@ -1510,7 +1435,7 @@ void TestVELQPropostas::reportReceivesTheWindowsHeader()
         }
         janela->close();
     });
-    clica(botao("BBT_Relatorio"));
+    m_driver->click(botao("BBT_Relatorio"));
     QCOMPARE(m_respostas->takeLog(), QStringList {QStringLiteral("QRP_Preview")});
 
     const QStringList esperado {titulo,
@@ -1542,12 +1467,12 @@ void TestVELQPropostas::reportReceivesTheWindowsHeader()
 void TestVELQPropostas::numberTypedAfterAWarningOrAClickIsKept()
 {
     auto* numero = controle<MaskedEdit>("MSK_CodigoNacional");
-    escolhe(controle<QComboBox>("CMB_Finalidade"), 1);
+    m_driver->choose(controle<QComboBox>("CMB_Finalidade"), 1);
 
     // "Confirmar" on an empty number: the warning gives the focus back to the field, whose
     // cursor was never placed, and the digits typed then are all kept.
     m_respostas->expect(ModalResponder::ok());
-    clica(botao("BBT_GravarFornecedor"));
+    m_driver->click(botao("BBT_GravarFornecedor"));
     QCOMPARE(m_respostas->takeLog(), QStringList {Adv + "O número do CNPJ deve ser informado."});
     QTRY_COMPARE(QApplication::focusWidget(), numero);
     QTest::keyClicks(numero, CnpjValido);
@@ -1561,7 +1486,7 @@ void TestVELQPropostas::numberTypedAfterAWarningOrAClickIsKept()
     QTest::keyClicks(numero, CnpjValido.mid(5));
     QCOMPARE(numero->maskedText(), CnpjValido);
 
-    escolhe(controle<QComboBox>("CMB_Identificacao"), 0);
+    m_driver->choose(controle<QComboBox>("CMB_Identificacao"), 0);
     QTest::keyClick(numero, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(numero, Qt::Key_Delete);
     QTest::mouseClick(numero, Qt::LeftButton, {}, QPoint(numero->width() / 2, numero->height() / 2));
@@ -1569,8 +1494,8 @@ void TestVELQPropostas::numberTypedAfterAWarningOrAClickIsKept()
     QTest::keyClicks(numero, QStringLiteral("52998224725"));
     QCOMPARE(numero->maskedText(), QStringLiteral("52998224725"));
 
-    digita(controle<QLineEdit>("EDT_NomeFornecedor"), NomeFornecedor);
-    clica(botao("BBT_GravarFornecedor"));
+    m_driver->type(controle<QLineEdit>("EDT_NomeFornecedor"), NomeFornecedor);
+    m_driver->click(botao("BBT_GravarFornecedor"));
     QVERIFY(botao("BBT_Arquivo")->isEnabled());
 }
 
@@ -1578,7 +1503,7 @@ void TestVELQPropostas::disabledButtonsGreyTheirIcons()
 {
     // At the start every bitmap button is disabled: none may look usable.
     const QList<QPushButton*> botoes
-        = m_janela->findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^BBT_")));
+        = janela()->findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^BBT_")));
     QCOMPARE(botoes.size(), 7);
     for (QPushButton* botao : botoes) {
         QVERIFY2(!botao->isEnabled(), qPrintable(botao->objectName()));
@@ -1593,8 +1518,8 @@ void TestVELQPropostas::disabledButtonsGreyTheirIcons()
 void TestVELQPropostas::completionListClosesWithTheDialog()
 {
     const QString processo = ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/CP_000124_2026.KRD"));
-    escolhe(controle<QComboBox>("CMB_Finalidade"), 0);
-    confirmaFornecedor(1, CnpjValido, NomeFornecedor);
+    m_driver->choose(controle<QComboBox>("CMB_Finalidade"), 0);
+    m_driver->confirmSupplier(1, CnpjValido, NomeFornecedor);
 
     // The name typed letter by letter, the completion list open under it, Enter accepts the file.
     bool listaAberta = false;
@@ -1619,7 +1544,7 @@ void TestVELQPropostas::completionListClosesWithTheDialog()
         if (!QTest::qWaitFor([&] { return !janela->isVisible(); }, 2000))
             janela->close();
     });
-    clica(botao("BBT_Arquivo"));
+    m_driver->click(botao("BBT_Arquivo"));
     QCOMPARE(m_respostas->takeLog(), QStringList {Dialogo + "Cotação de Preços (CP_*.KRD)"});
     QVERIFY(listaAberta);
     QCOMPARE(rotulo("PNL_NumeroProcesso")->text(), QStringLiteral("000124"));
@@ -1636,8 +1561,8 @@ void TestVELQPropostas::openDialogListsInPortuguese()
     QVERIFY(arquivo.open(QIODevice::ReadWrite));
     QVERIFY(arquivo.setFileTime(QDateTime(QDate(2026, 2, 16), QTime(9, 5)), QFileDevice::FileModificationTime));
     arquivo.close();
-    escolhe(controle<QComboBox>("CMB_Finalidade"), 0);
-    confirmaFornecedor(1, CnpjValido, NomeFornecedor);
+    m_driver->choose(controle<QComboBox>("CMB_Finalidade"), 0);
+    m_driver->confirmSupplier(1, CnpjValido, NomeFornecedor);
 
     // The detail view of the folder, as the user reads it: name, size, kind, date.
     QStringList linhas;
@@ -1665,7 +1590,7 @@ void TestVELQPropostas::openDialogListsInPortuguese()
         }
         QTest::keyClick(janela, Qt::Key_Escape);
     });
-    clica(botao("BBT_Arquivo"));
+    m_driver->click(botao("BBT_Arquivo"));
     m_respostas->takeLog();
     linhas.sort();
     QCOMPARE(linhas.size(), 2);
@@ -1684,19 +1609,19 @@ void TestVELQPropostas::pastedTabsAndLineBreaksSeparateWords()
 {
     auto cola = [&](QLineEdit* campo, const QString& texto) {
         QGuiApplication::clipboard()->setText(texto);
-        clica(campo);
+        m_driver->click(campo);
         QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(campo, Qt::Key_V, Qt::ControlModifier);
         return campo->text();
     };
-    escolhe(controle<QComboBox>("CMB_Finalidade"), 0);
+    m_driver->choose(controle<QComboBox>("CMB_Finalidade"), 0);
     auto* nome = controle<QLineEdit>("EDT_NomeFornecedor");
     QCOMPARE(cola(nome, QStringLiteral("Papelaria\tSapucaí\r\nLtda")), NomeFornecedor);
     QCOMPARE(cola(nome, QStringLiteral("Linha\nOutra\x01Ω")), QStringLiteral("Linha Outra"));
 
     abreProcesso(0, ProcessFiles::copyFixture(m_pasta->path(), QStringLiteral("processos/CP_000124_2026.KRD")));
     m_respostas->takeLog();
-    clicaLinha(grade("DBG_Item"), 0);
+    m_driver->clickRow(grade("DBG_Item"), 0);
     QCOMPARE(cola(controle<QLineEdit>("EDT_Marca"), QStringLiteral("Marca\tModelo\t\tX")),
              QStringLiteral("Marca Modelo  X"));
 }
@@ -1711,7 +1636,7 @@ void TestVELQPropostas::fileGivenAtTheStart()
     const QString processo = ProcessFiles::copyFixture(pasta, QStringLiteral("processos/CP_000124_2026.KRD"));
 
     m_respostas->expect(ModalResponder::ok());
-    m_janela->AbreArquivoInicial(processo);
+    janela()->AbreArquivoInicial(processo);
     QCOMPARE(m_respostas->takeLog(),
              QStringList {Inf
                           + "Informe o fornecedor e clique em \"Confirmar\" para "
@@ -1719,17 +1644,17 @@ void TestVELQPropostas::fileGivenAtTheStart()
     QCOMPARE(controle<QComboBox>("CMB_Finalidade")->currentIndex(), 0);
     QVERIFY(botao("BBT_GravarFornecedor")->isEnabled());
     QVERIFY(!dataSet("CDS_Processo")->isActive());
-    confirmaFornecedor(1, CnpjValido, NomeFornecedor);
+    m_driver->confirmSupplier(1, CnpjValido, NomeFornecedor);
     QVERIFY(m_respostas->log().isEmpty());
     QVERIFY(dataSet("CDS_Processo")->isActive());
     QCOMPARE(rotulo("PNL_NumeroProcesso")->text(), QStringLiteral("000124"));
     QTRY_COMPARE(QApplication::focusWidget(), grade("DBG_Item"));
-    gravaItem(QStringLiteral("Chamex"), QStringLiteral("3"), QStringLiteral("0,335"));
+    m_driver->recordItem(QStringLiteral("Chamex"), QStringLiteral("3"), QStringLiteral("0,335"));
 
     const QString nome = QStringLiteral("CP_000124_2026_") + CnpjValido + QStringLiteral(".PRO");
     m_respostas->expect(ModalResponder::ok());
     m_respostas->expect(ModalResponder::ok());
-    clica(botao("BBT_Encerrar"));
+    m_driver->click(botao("BBT_Encerrar"));
     QCOMPARE(m_respostas->takeLog(), (QStringList {Con + SemPropostas, Inf + gravado(nome)}));
     const QString proposta = QDir(pasta).filePath(nome);
     const QString diferenca = ProcessFiles::compareProposalFile(proposta, processo, CnpjValido, NomeFornecedor,
@@ -1737,28 +1662,24 @@ void TestVELQPropostas::fileGivenAtTheStart()
     QVERIFY2(diferenca.isEmpty(), qPrintable(diferenca));
 
     // The proposal file just written, given at the start of a new window: open at once with its supplier.
-    m_janela = std::make_unique<TFRM_VELQPropostas>();
-    m_janela->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_janela.get()));
-    m_janela->AbreArquivoInicial(proposta);
+    QVERIFY(m_driver->showNewWindow());
+    janela()->AbreArquivoInicial(proposta);
     QVERIFY(m_respostas->log().isEmpty());
     QCOMPARE(controle<MaskedEdit>("MSK_CodigoNacional")->maskedText(), CnpjValido);
     QCOMPARE(controle<QLineEdit>("EDT_Marca")->text(), QStringLiteral("Chamex"));
     QVERIFY(botao("BBT_Encerrar")->isEnabled());
 
     // A purpose changed while the process file waited: the supplier no longer opens it.
-    m_janela = std::make_unique<TFRM_VELQPropostas>();
-    m_janela->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_janela.get()));
+    QVERIFY(m_driver->showNewWindow());
     m_respostas->expect(ModalResponder::ok());
-    m_janela->AbreArquivoInicial(processo);
+    janela()->AbreArquivoInicial(processo);
     m_respostas->takeLog();
-    escolhe(controle<QComboBox>("CMB_Finalidade"), 1);
-    confirmaFornecedor(1, CnpjValido, NomeFornecedor);
+    m_driver->choose(controle<QComboBox>("CMB_Finalidade"), 1);
+    m_driver->confirmSupplier(1, CnpjValido, NomeFornecedor);
     QVERIFY(!dataSet("CDS_Processo")->isActive());
 
     m_respostas->expect(ModalResponder::ok());
-    m_janela->AbreArquivoInicial(QDir(pasta).filePath(QStringLiteral("leia-me.txt")));
+    janela()->AbreArquivoInicial(QDir(pasta).filePath(QStringLiteral("leia-me.txt")));
     QCOMPARE(m_respostas->takeLog(),
              QStringList {Err + "O arquivo leia-me.txt não é um processo (.KRD) nem uma proposta (.PRO)."});
 }
@@ -1766,9 +1687,7 @@ void TestVELQPropostas::fileGivenAtTheStart()
 // "Encerrar" with every item proposed: the proposal file is written at once; returns its bytes.
 QByteArray TestVELQPropostas::encerra(const QString& nome)
 {
-    m_respostas->expect(ModalResponder::ok());
-    clica(botao("BBT_Encerrar"));
-    const QStringList log = m_respostas->takeLog();
+    const QStringList log = m_driver->close();
     if (log != QStringList {Inf + gravado(nome)})
         return "log: " + log.join(u'\n').toUtf8();
     QFile arquivo(QDir::current().filePath(nome));
@@ -1803,12 +1722,10 @@ void TestVELQPropostas::spreadsheetImportEqualsTyping()
     m_respostas->takeLog();
     QTRY_COMPARE(QApplication::focusWidget(), grade("DBG_Item"));
     for (const Linha& linha : linhas)
-        gravaItem(linha.marca, linha.quantidade, linha.valor);
+        m_driver->recordItem(linha.marca, linha.quantidade, linha.valor);
     const QByteArray arquivoDigitado = encerra(nome);
 
-    m_janela = std::make_unique<TFRM_VELQPropostas>();
-    m_janela->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_janela.get()));
+    QVERIFY(m_driver->showNewWindow());
     abreProcesso(0, ProcessFiles::copyFixture(importada.path(), QStringLiteral("processos/CP_000124_2026.KRD")));
     m_respostas->takeLog();
     QList<QStringList> planilha {{QStringLiteral("Lote"), QStringLiteral("Item"), QStringLiteral("Marca"),
@@ -1854,8 +1771,8 @@ void TestVELQPropostas::spreadsheetImportEqualsTyping()
 
 void TestVELQPropostas::spreadsheetExportAndRefusedRows()
 {
-    auto* exportar = m_janela->findChild<QAction*>(QStringLiteral("ACT_ExportarPlanilha"));
-    auto* importar = m_janela->findChild<QAction*>(QStringLiteral("ACT_ImportarPlanilha"));
+    auto* exportar = janela()->findChild<QAction*>(QStringLiteral("ACT_ExportarPlanilha"));
+    auto* importar = janela()->findChild<QAction*>(QStringLiteral("ACT_ImportarPlanilha"));
     QVERIFY(exportar && importar);
     QVERIFY(!exportar->isEnabled() && !importar->isEnabled());
     QCOMPARE(grade("DBG_Item")->actions(), (QList<QAction*> {exportar, importar}));
@@ -1868,7 +1785,7 @@ void TestVELQPropostas::spreadsheetExportAndRefusedRows()
     const QString csv = m_pasta->filePath(QStringLiteral("itens.csv"));
     m_respostas->expect(ModalResponder::openFile(csv));
     m_respostas->expect(ModalResponder::ok());
-    QTest::keyClick(m_janela.get(), Qt::Key_E, Qt::ControlModifier);
+    QTest::keyClick(janela(), Qt::Key_E, Qt::ControlModifier);
     QCOMPARE(m_respostas->takeLog().last(),
              Inf + "A planilha\n" + QDir::toNativeSeparators(csv) + "\nfoi gravada com os 6 itens do arquivo.");
     QFile arquivo(csv);
@@ -1890,24 +1807,25 @@ void TestVELQPropostas::spreadsheetExportAndRefusedRows()
           "(100,5000).\nGrava as propostas das outras 1 linhas?";
     m_respostas->expect(ModalResponder::openFile(csv));
     m_respostas->expect(ModalResponder::cancelar());
-    QTest::keyClick(m_janela.get(), Qt::Key_I, Qt::ControlModifier);
+    QTest::keyClick(janela(), Qt::Key_I, Qt::ControlModifier);
     QCOMPARE(m_respostas->takeLog().last(), recusa);
     QVERIFY(!botao("BBT_Encerrar")->isEnabled());
 
     m_respostas->expect(ModalResponder::openFile(csv));
     m_respostas->expect(ModalResponder::ok());
-    QTest::keyClick(m_janela.get(), Qt::Key_I, Qt::ControlModifier);
+    QTest::keyClick(janela(), Qt::Key_I, Qt::ControlModifier);
     QCOMPARE(m_respostas->takeLog().last(), recusa);
     QVERIFY(botao("BBT_Encerrar")->isEnabled());
     // Lot 1 is partly proposed now: "Encerrar" refuses, as after typing.
     m_respostas->expect(ModalResponder::ok());
-    clica(botao("BBT_Encerrar"));
+    m_driver->click(botao("BBT_Encerrar"));
     QCOMPARE(m_respostas->takeLog(), QStringList {Adv + lotesIncompletos(QStringLiteral("0001-"), false)});
 }
 
 int main(int argc, char** argv)
 {
     Application application(argc, argv);
+    FontSetup::apply();
     Application::setQuitOnLastWindowClosed(false);
     TestVELQPropostas test;
     QTEST_SET_MAIN_SOURCE_PATH

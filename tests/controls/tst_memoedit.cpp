@@ -1,4 +1,6 @@
+#include "support/HostWindow.h"
 #include "support/ModalResponder.h"
+#include "support/WidgetTestMain.h"
 
 #include "controls/MemoEdit.h"
 #include "platform/DataSetError.h"
@@ -7,7 +9,6 @@
 #include <QClipboard>
 #include <QPointer>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace {
 const QString MainMask = QStringLiteral("###,###,###,###0.0000;0");
@@ -48,7 +49,7 @@ private:
     void enterField();
     void leaveField();
 
-    QWidget* m_window = nullptr;
+    HostWindow* m_window = nullptr;
     QPointer<TMemoEdit> m_med;
     QLineEdit* m_next = nullptr;
     int m_enters = 0;
@@ -59,14 +60,10 @@ void TestMemoEdit::init()
 {
     m_enters = 0;
     m_exits = 0;
-    m_window = new QWidget;
-    auto* layout = new QVBoxLayout(m_window);
+    m_window = new HostWindow;
     m_next = new QLineEdit(m_window);
-    layout->addWidget(m_next);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    m_window->add(m_next);
+    QVERIFY(m_window->showActive());
     m_next->setFocus(Qt::OtherFocusReason);
     makeControl(MainMask);
 }
@@ -81,7 +78,7 @@ void TestMemoEdit::makeControl(const QString& mask)
 {
     delete m_med;
     m_med = new TMemoEdit(m_window);
-    static_cast<QVBoxLayout*>(m_window->layout())->insertWidget(0, m_med);
+    m_window->add(m_med.data(), 0);
     if (mask != m_med->Mascara()) {
         m_med->SetMascara(mask);
         m_med->setMaxLength(20);
@@ -466,5 +463,5 @@ void TestMemoEdit::textHelpers()
     QVERIFY(!TMemoEdit::IsNumeric(QStringLiteral("1\n")));
 }
 
-QTEST_MAIN(TestMemoEdit)
+VELQ_WIDGET_TEST_MAIN(TestMemoEdit)
 #include "tst_memoedit.moc"

@@ -1,11 +1,12 @@
+#include "support/HostWindow.h"
 #include "support/ModalResponder.h"
+#include "support/WidgetTestMain.h"
 
 #include "controls/TimeMask.h"
 
 #include <QClipboard>
 #include <QPointer>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace {
 const QString Refused = QStringLiteral("Hora inválida");
@@ -29,7 +30,7 @@ private slots:
 private:
     void leaveField();
 
-    QWidget* m_window = nullptr;
+    HostWindow* m_window = nullptr;
     QPointer<TTimeMaskEdit> m_time;
     QLineEdit* m_next = nullptr;
     int m_enters = 0;
@@ -40,18 +41,14 @@ void TestTimeMask::init()
 {
     m_enters = 0;
     m_exits = 0;
-    m_window = new QWidget;
-    auto* layout = new QVBoxLayout(m_window);
+    m_window = new HostWindow;
     m_time = new TTimeMaskEdit(m_window);
     m_next = new QLineEdit(m_window);
-    layout->addWidget(m_time);
-    layout->addWidget(m_next);
+    m_window->add(m_time.data());
+    m_window->add(m_next);
     connect(m_time, &EditControl::entered, this, [this] { ++m_enters; });
     connect(m_time, &EditControl::exited, this, [this] { ++m_exits; });
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QVERIFY(m_window->showActive());
     m_time->setFocus(Qt::TabFocusReason);
     QCOMPARE(QApplication::focusWidget(), m_time.data());
 }
@@ -174,5 +171,5 @@ void TestTimeMask::alignmentIsApplied()
     QVERIFY(m_time->alignment() & Qt::AlignRight);
 }
 
-QTEST_MAIN(TestTimeMask)
+VELQ_WIDGET_TEST_MAIN(TestTimeMask)
 #include "tst_timemask.moc"

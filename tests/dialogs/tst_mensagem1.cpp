@@ -1,5 +1,6 @@
 #include "dialogs/UNT_Mensagem1.h"
 #include "support/ModalResponder.h"
+#include "support/WidgetTestMain.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -242,5 +243,5 @@ void TestMensagem1::textStaysCentredWhenTooTall()
     QCOMPARE(tallText, std::make_pair(-1, -1));
 }
 
-QTEST_MAIN(TestMensagem1)
+VELQ_WIDGET_TEST_MAIN(TestMensagem1)
 #include "tst_mensagem1.moc"

@@ -1,5 +1,6 @@
 #include "dialogs/UNT_Tutorial.h"
 #include "support/ModalResponder.h"
+#include "support/WidgetTestMain.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -239,5 +240,5 @@ void TestTutorial::everyOpeningStartsAtTheTop()
     }
 }
 
-QTEST_MAIN(TestTutorial)
+VELQ_WIDGET_TEST_MAIN(TestTutorial)
 #include "tst_tutorial.moc"

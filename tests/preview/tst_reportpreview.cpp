@@ -9,6 +9,7 @@
 #include "data/ClientDataSet.h"
 #include "platform/Clock.h"
 #include "support/ModalResponder.h"
+#include "support/WidgetTestMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -207,5 +208,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReportPreview)
+VELQ_WIDGET_TEST_MAIN(TestReportPreview)
 #include "tst_reportpreview.moc"

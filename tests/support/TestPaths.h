@@ -26,5 +26,6 @@ inline QString conformancePath(const QString& relative)
 #define SKIP_WITHOUT_CONFORMANCE()                                                                                     \
     do {                                                                                                               \
         if (!haveConformance())                                                                                        \
-            QSKIP("the conformance set of other programs' packets is absent: set VELQ_CONFORMANCE_DIR to its folder"); \
+            QSKIP("the conformance set of other programs' packets is absent: configure with "                          \
+                  "cmake -DVELQ_CONFORMANCE_DIR=FOLDER");                                                              \
     } while (false)

@@ -1,9 +1,11 @@
+#include "support/HostWindow.h"
 #include "support/ModalResponder.h"
 
 #include "platform/DataSetError.h"
 #include "platform/NumberParse.h"
 #include "widgets/Application.h"
 #include "widgets/FocusEvents.h"
+#include "widgets/FontSetup.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,10 +69,7 @@ void TestApplication::windowIsActiveAgainAfterTheDisplay()
     FocusEvents::watch(edit, [&enters] { ++enters; }, {});
     // The handler goes on to an input control after the failed step, as the window's handlers do.
     QObject::connect(button, &QPushButton::clicked, Application::guarded([] { (void)strToInt(QStringLiteral("x")); }));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(showActive(&window));
 
     ModalResponder answer(ModalResponder::firstButton());
     QTest::mouseClick(button, Qt::LeftButton);
@@ -143,6 +142,7 @@ void TestApplication::exceptionEscapingStartUp()
 int main(int argc, char** argv)
 {
     Application app(argc, argv);
+    FontSetup::apply();
     TestApplication test;
     return QTest::qExec(&test, argc, argv);
 }

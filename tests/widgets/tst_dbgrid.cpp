@@ -1,6 +1,8 @@
 #include "data/ClientDataSet.h"
 #include "platform/DataSetError.h"
+#include "support/HostWindow.h"
 #include "support/ModalResponder.h"
+#include "support/WidgetTestMain.h"
 #include "widgets/DBGrid.h"
 
 #include <QApplication>
@@ -146,8 +148,7 @@ void TestDBGrid::init()
     connect(m_grid, &DBGrid::entered, this, [this] { m_log << "enter"; });
     connect(m_grid, &DBGrid::exited, this, [this] { m_log << "exit"; });
 
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QVERIFY(showActive(m_window.get()));
     m_edit->setFocus(Qt::OtherFocusReason);
     QTRY_VERIFY(m_edit->hasFocus());
     m_log.clear();
@@ -534,5 +535,5 @@ void TestDBGrid::handlerExceptionsStopAtTheGrid()
     QCOMPARE(m_grid->currentIndex().row(), 2);
 }
 
-QTEST_MAIN(TestDBGrid)
+VELQ_WIDGET_TEST_MAIN(TestDBGrid)
 #include "tst_dbgrid.moc"

@@ -1,4 +1,6 @@
+#include "support/HostWindow.h"
 #include "support/ModalResponder.h"
+#include "support/WidgetTestMain.h"
 
 #include "widgets/FocusEvents.h"
 #include "widgets/SystemMessageBox.h"
@@ -40,7 +42,7 @@ private:
             widget, [this, name] { m_log << name + u'+'; }, [this, name] { m_log << name + u'-'; });
     }
 
-    QWidget* m_window = nullptr;
+    HostWindow* m_window = nullptr;
     QWidget* m_panel = nullptr;
     QLineEdit* m_inner1 = nullptr;
     QLineEdit* m_inner2 = nullptr;
@@ -51,8 +53,7 @@ private:
 void TestFocusEvents::init()
 {
     m_log.clear();
-    m_window = new QWidget;
-    auto* layout = new QVBoxLayout(m_window);
+    m_window = new HostWindow;
     m_panel = new QWidget(m_window);
     auto* panelLayout = new QVBoxLayout(m_panel);
     m_inner1 = new QLineEdit(m_panel);
@@ -60,12 +61,9 @@ void TestFocusEvents::init()
     panelLayout->addWidget(m_inner1);
     panelLayout->addWidget(m_inner2);
     m_outer = new QLineEdit(m_window);
-    layout->addWidget(m_panel);
-    layout->addWidget(m_outer);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    m_window->add(m_panel);
+    m_window->add(m_outer);
+    QVERIFY(m_window->showActive());
     m_outer->setFocus(Qt::OtherFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), m_outer);
 }
@@ -121,10 +119,7 @@ void TestFocusEvents::moveWhileInactiveIsDeliveredOnReturn()
     record(m_outer, QStringLiteral("outer"));
     record(m_inner1, QStringLiteral("inner1"));
     QWidget other;
-    other.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&other));
-    other.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(showActive(&other));
     // A move the program makes while another window is active is only recorded...
     m_inner1->setFocus(Qt::OtherFocusReason);
     QCOMPARE(m_log, QStringList());
@@ -201,7 +196,7 @@ void TestFocusEvents::pressAnsweredByABoxIsDropped()
     // and the release that follows clicks nothing. Without a box the click goes through as usual.
     QFETCH(bool, withBox);
     auto* button = new QPushButton(QStringLiteral("Gravar"), m_window);
-    m_window->layout()->addWidget(button);
+    m_window->add(button);
     button->show();
     int clicks = 0;
     connect(button, &QPushButton::clicked, this, [&clicks] { ++clicks; });
@@ -249,5 +244,5 @@ void TestFocusEvents::handlerExceptionIsShown()
     QCOMPARE(m_log, QStringList {QStringLiteral("inner1+")});
 }
 
-QTEST_MAIN(TestFocusEvents)
+VELQ_WIDGET_TEST_MAIN(TestFocusEvents)
 #include "tst_focusevents.moc"

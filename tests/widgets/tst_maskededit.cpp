@@ -1,9 +1,12 @@
+#include "support/HostWindow.h"
+
 #include "widgets/MaskedEdit.h"
+
+#include "support/WidgetTestMain.h"
 
 #include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace {
 const QString CnpfMask = QStringLiteral("999.999.999-99;0; ");
@@ -29,20 +32,16 @@ private slots:
     void clickInsideTheTypedPartStaysThere();
 
 private:
-    QWidget* m_window = nullptr;
+    HostWindow* m_window = nullptr;
     MaskedEdit* m_edit = nullptr;
 };
 
 void TestMaskedEdit::init()
 {
-    m_window = new QWidget;
-    auto* layout = new QVBoxLayout(m_window);
+    m_window = new HostWindow;
     m_edit = new MaskedEdit(m_window);
-    layout->addWidget(m_edit);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    m_window->add(m_edit);
+    QVERIFY(m_window->showActive());
     m_edit->setFocus(Qt::TabFocusReason);
 }
 
@@ -200,7 +199,7 @@ void TestMaskedEdit::typingGoesOnWhereTheTypedPartEnds()
     QFETCH(QString, text);
 
     auto* other = new QLineEdit(m_window);
-    m_window->layout()->addWidget(other);
+    m_window->add(other);
     m_edit->setEditMask(mask);
     m_edit->setCursorPosition(0);
     QTest::keyClicks(m_edit, before);
@@ -241,5 +240,5 @@ void TestMaskedEdit::clickInsideTheTypedPartStaysThere()
     QCOMPARE(m_edit->maskedText(), QStringLiteral("11292333000181"));
 }
 
-QTEST_MAIN(TestMaskedEdit)
+VELQ_WIDGET_TEST_MAIN(TestMaskedEdit)
 #include "tst_maskededit.moc"
