@@ -4,6 +4,8 @@
 
 #include "support/ModalResponder.h"
 #include "support/ProcessFiles.h"
+#include "support/WidgetTestMain.h"
+#include "support/WindowDriver.h"
 
 #include "app/UNT_VELQPropostas.h"
 #include "widgets/DBGrid.h"
@@ -12,11 +14,9 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -66,42 +66,30 @@ private:
     template<typename T>
     T* controle(const QString& nomeObjeto) const
     {
-        return m_janela->findChild<T*>(nomeObjeto);
+        return m_operador->window()->findChild<T*>(nomeObjeto);
     }
-    void escolhe(const QString& combo, int indice);
+    void escolhe(const QString& combo, int indice) { m_operador->choose(controle<QComboBox>(combo), indice); }
 
-    std::unique_ptr<TFRM_VELQPropostas> m_janela;
     std::unique_ptr<ModalResponder> m_respostas;
+    std::unique_ptr<WindowDriver> m_operador;
 };
 
 void TestAcessibilidade::init()
 {
     m_respostas = std::make_unique<ModalResponder>();
-    m_janela = std::make_unique<TFRM_VELQPropostas>();
-    m_janela->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_janela.get()));
+    m_operador = std::make_unique<WindowDriver>(*m_respostas);
+    QVERIFY(m_operador->showNewWindow());
 }
 
 void TestAcessibilidade::cleanup()
 {
-    m_janela.reset();
+    m_operador.reset();
     if (m_respostas) {
         QVERIFY2(!m_respostas->pending(), "a dialog the test expected never opened");
         const QStringList inesperados = m_respostas->log().filter(QRegularExpression(QStringLiteral("^! ")));
         QVERIFY2(inesperados.isEmpty(), qPrintable(inesperados.join(u'\n')));
     }
     m_respostas.reset();
-}
-
-void TestAcessibilidade::escolhe(const QString& combo, int indice)
-{
-    auto* caixa = controle<QComboBox>(combo);
-    QVERIFY(caixa);
-    caixa->setFocus(Qt::TabFocusReason);
-    while (caixa->currentIndex() < indice)
-        QTest::keyClick(caixa, Qt::Key_Down);
-    while (caixa->currentIndex() > indice)
-        QTest::keyClick(caixa, Qt::Key_Up);
 }
 
 void TestAcessibilidade::controlsAreNamedByTheirCaptions_data()
@@ -187,13 +175,13 @@ void TestAcessibilidade::everyControlHasAName()
 {
     QStringList semNome;
     int controles = 0;
-    const QList<QWidget*> widgets = m_janela->findChildren<QWidget*>();
+    const QList<QWidget*> widgets = m_operador->window()->findChildren<QWidget*>();
     for (QWidget* widget : widgets) {
         const bool controle = qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget)
             || qobject_cast<QAbstractButton*>(widget) || qobject_cast<DBGrid*>(widget)
             || qobject_cast<QTextEdit*>(widget);
         // The form's controls carry their component names; the parts Qt makes carry none, or a "qt_" one.
-        if (!controle || widget->window() != m_janela.get() || widget->objectName().isEmpty()
+        if (!controle || widget->window() != m_operador->window() || widget->objectName().isEmpty()
             || widget->objectName().startsWith(u"qt_"))
             continue;
         ++controles;
@@ -232,16 +220,7 @@ void TestAcessibilidade::gridsReportRowsColumnsAndCells()
     QVERIFY(pasta.isValid());
     const QString processo = ProcessFiles::withLots(pasta.path(), {7, 8, 9}, QStringLiteral("CP_000321_2026.KRD"));
 
-    escolhe(QStringLiteral("CMB_Finalidade"), 0);
-    auto* numero = controle<QLineEdit>(QStringLiteral("MSK_CodigoNacional"));
-    numero->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(numero, QStringLiteral("11222333000181"));
-    auto* fornecedor = controle<QLineEdit>(QStringLiteral("EDT_NomeFornecedor"));
-    fornecedor->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(fornecedor, QStringLiteral("Papelaria Teste"));
-    QTest::mouseClick(controle<QPushButton>(QStringLiteral("BBT_GravarFornecedor")), Qt::LeftButton);
-    m_respostas->expect(ModalResponder::openFile(processo));
-    QTest::mouseClick(controle<QPushButton>(QStringLiteral("BBT_Arquivo")), Qt::LeftButton);
+    m_operador->openProcess(0, processo, QStringLiteral("11222333000181"), QStringLiteral("Papelaria Teste"));
     QVERIFY(!m_respostas->pending());
 
     struct Esperado
@@ -256,7 +235,7 @@ void TestAcessibilidade::gridsReportRowsColumnsAndCells()
         {"DBG_Item",
          2,
          {"Item", "Código", "Descrição", "Unid Med", "Quantidade", "Proposta", "Valor Unitário", "Valor Total"},
-         {"0001", "", "", "", "", "", "", ""}},
+         {"0001", "001001", "PRODUTO 1", "RESMA", "10,0000", "0,0000", "0,0000", "0,00"}},
     };
     for (const Esperado& esperado : esperados) {
         QAccessibleTableInterface* tabela
@@ -273,9 +252,7 @@ void TestAcessibilidade::gridsReportRowsColumnsAndCells()
             primeiraLinha << celula->text(QAccessible::Name).trimmed();
         }
         QCOMPARE(colunas, esperado.colunas);
-        QCOMPARE(primeiraLinha.first(), esperado.primeiraLinha.first());
-        if (QLatin1String(esperado.grade) == QLatin1String("DBG_Lote"))
-            QCOMPARE(primeiraLinha, esperado.primeiraLinha);
+        QCOMPARE(primeiraLinha, esperado.primeiraLinha);
     }
 }
 
@@ -284,22 +261,22 @@ void TestAcessibilidade::messageBoxIsReadWithItsKindAndText()
     escolhe(QStringLiteral("CMB_Finalidade"), 1);
     QString nomeDaCaixa;
     QString descricao;
-    QString papelDoTexto;
+    QString textoLido;
     m_respostas->expect([&](QWidget* caixa) {
         QAccessibleInterface* interface = acessivel(caixa);
         nomeDaCaixa = interface->text(QAccessible::Name);
         descricao = interface->text(QAccessible::Description);
         // The text itself is a label of the box: a reader that walks the box finds it there too.
         auto* mensagem = caixa->findChild<QLabel*>(QStringLiteral("LBL_Mensagem"));
-        papelDoTexto = nome(mensagem);
+        textoLido = nome(mensagem);
         ModalResponder::ok()(caixa);
     });
-    QTest::mouseClick(controle<QPushButton>(QStringLiteral("BBT_GravarFornecedor")), Qt::LeftButton);
+    m_operador->click(m_operador->button("BBT_GravarFornecedor"));
     QVERIFY(!m_respostas->pending());
     QCOMPARE(nomeDaCaixa, QStringLiteral("Advertência"));
     QCOMPARE(descricao, QStringLiteral("O número do CNPJ deve ser informado."));
-    QCOMPARE(papelDoTexto, descricao);
+    QCOMPARE(textoLido, descricao);
 }
 
-QTEST_MAIN(TestAcessibilidade)
+VELQ_WIDGET_TEST_MAIN(TestAcessibilidade)
 #include "tst_acessibilidade.moc"
