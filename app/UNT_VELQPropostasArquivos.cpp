@@ -6,6 +6,7 @@
 
 #include "data/ClientDataSet.h"
 #include "data/DataPacket.h"
+#include "data/DataSetGuards.h"
 #include "platform/DateFormat.h"
 #include "platform/NumberFormat.h"
 #include "platform/NumberParse.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace PR = ProcessRecord;
 namespace Regras = ProposalRules;
@@ -296,11 +298,12 @@ void TFRM_VELQPropostas::AbreArquivo(const QString& arquivo, bool processo)
         ui->PNL_DataAberturaProposta->setText(abertura.dataAbertura);
     }
 
-    CDS_Processo->disableControls();
-    PR::buildLotDataSet(*CDS_Processo, *CDS_Lote);
-    if (processo)
-        PR::writeSupplier(*CDS_Processo, numero, nome);
-    CDS_Processo->enableControls();
+    {
+        const ControlsDisabled gradeParada(*CDS_Processo);
+        PR::buildLotDataSet(*CDS_Processo, *CDS_Lote);
+        if (processo)
+            PR::writeSupplier(*CDS_Processo, numero, nome);
+    }
 
     CDS_Lote->first();
     CDS_Processo->first();
@@ -334,23 +337,22 @@ bool TFRM_VELQPropostas::descartaPropostas()
 void TFRM_VELQPropostas::BBT_EncerrarClick()
 {
     bool grava = true;
-    ItemAtivo = false;
-    LoteAtivo = false;
-    CDS_Processo->disableControls();
-    const QString filtro = CDS_Processo->filter();
-    const bool filtrado = CDS_Processo->filtered();
-    CDS_Processo->setFiltered(false);
+    {
+        const auto paineisAtivos = qScopeGuard([this] {
+            ItemAtivo = true;
+            LoteAtivo = true;
+        });
+        ItemAtivo = false;
+        LoteAtivo = false;
+        const ControlsDisabled gradeParada(*CDS_Processo);
+        const FilterLifted todosOsItens(*CDS_Processo);
 
-    const Regras::Closing encerramento = Regras::judgeClosing(Regras::tally(*CDS_Processo), !ui->PNL_Lote->isHidden());
-    if (encerramento.verdict != Regras::Closing::Verdict::Write)
-        grava = ExibeMensagem(encerramento.message.text, encerramento.message.question, encerramento.message.kind)
-            && encerramento.verdict == Regras::Closing::Verdict::Ask;
-
-    CDS_Processo->setFilter(filtro);
-    CDS_Processo->setFiltered(filtrado);
-    CDS_Processo->enableControls();
-    ItemAtivo = true;
-    LoteAtivo = true;
+        const Regras::Closing encerramento
+            = Regras::judgeClosing(Regras::tally(*CDS_Processo), !ui->PNL_Lote->isHidden());
+        if (encerramento.verdict != Regras::Closing::Verdict::Write)
+            grava = ExibeMensagem(encerramento.message.text, encerramento.message.question, encerramento.message.kind)
+                && encerramento.verdict == Regras::Closing::Verdict::Ask;
+    }
     CDS_Processo->first();
 
     if (!grava)

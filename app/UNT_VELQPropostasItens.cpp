@@ -5,6 +5,7 @@
 #include "ui_UNT_VELQPropostas.h"
 
 #include "data/ClientDataSet.h"
+#include "data/DataSetGuards.h"
 #include "platform/FixedPoint.h"
 #include "platform/NumberFormat.h"
 #include "platform/NumberParse.h"
@@ -13,6 +14,7 @@
 #include "proposal/ProposalRules.h"
 
 #include <QPainter>
+#include <QScopeGuard>
 
 namespace PR = ProcessRecord;
 namespace Regras = ProposalRules;
@@ -130,29 +132,17 @@ void TFRM_VELQPropostas::TotalizaPropostas()
 {
     qint64 total = 0;
     if (CDS_Processo->isActive() && !CDS_Processo->isEmpty()) {
-        const ClientDataSet::Bookmark marca = CDS_Processo->getBookmark();
         // The pass ends on the record it started from and nothing repaints in between, so the grid
         // need not follow each move: with 100,000 items that would cost a selection change per record.
         // The scroll events still fire.
-        CDS_Processo->disableControls();
+        const ControlsDisabled gradeParada(*CDS_Processo);
+        const RecordKept marca(*CDS_Processo);
         // After an opening in item mode the item grid has the focus, so every move of the pass would
         // copy that item into the entry panel. Only the last move, back to the bookmark, is seen: it
         // alone refreshes the panel, as it did after the whole pass.
-        const bool itemAtivo = ItemAtivo;
+        const auto itemDeVolta = qScopeGuard([this, itemAtivo = ItemAtivo] { ItemAtivo = itemAtivo; });
         ItemAtivo = false;
-        try {
-            total = Regras::runningTotal(*CDS_Processo);
-        } catch (...) {
-            ItemAtivo = itemAtivo;
-            CDS_Processo->gotoBookmark(marca);
-            CDS_Processo->enableControls();
-            CDS_Processo->freeBookmark(marca);
-            throw;
-        }
-        ItemAtivo = itemAtivo;
-        CDS_Processo->gotoBookmark(marca);
-        CDS_Processo->enableControls();
-        CDS_Processo->freeBookmark(marca);
+        total = Regras::runningTotal(*CDS_Processo);
     }
     ui->PNL_ValorTotal->setText(formatFloat(QStringLiteral("#,##0.00 "), fromFixedPoint(total)));
     ui->BBT_Relatorio->setEnabled(total > 0);

@@ -6,6 +6,7 @@
 #include "ui_UNT_VELQPropostas.h"
 
 #include "data/ClientDataSet.h"
+#include "data/DataSetGuards.h"
 #include "proposal/ProposalImport.h"
 #include "proposal/SpreadsheetFile.h"
 #include "widgets/Application.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 
@@ -75,29 +77,16 @@ void TFRM_VELQPropostas::percorreTodosOsItens(const std::function<void()>& traba
 {
     // Every item whatever the lot shown, without the entry panel or the lot grid following the moves;
     // afterwards the same lot and item are current again.
-    const bool itemAtivo = ItemAtivo;
-    const bool loteAtivo = LoteAtivo;
-    ItemAtivo = false;
-    LoteAtivo = false;
-    CDS_Processo->disableControls();
-    const ClientDataSet::Bookmark marca = CDS_Processo->getBookmark();
-    const bool filtrado = CDS_Processo->filtered();
-    CDS_Processo->setFiltered(false);
-    const auto restaura = [&] {
-        CDS_Processo->setFiltered(filtrado);
-        CDS_Processo->gotoBookmark(marca);
-        CDS_Processo->freeBookmark(marca);
-        CDS_Processo->enableControls();
+    const auto paineisDeVolta = qScopeGuard([this, itemAtivo = ItemAtivo, loteAtivo = LoteAtivo] {
         ItemAtivo = itemAtivo;
         LoteAtivo = loteAtivo;
-    };
-    try {
-        trabalho();
-    } catch (...) {
-        restaura();
-        throw;
-    }
-    restaura();
+    });
+    ItemAtivo = false;
+    LoteAtivo = false;
+    const ControlsDisabled gradeParada(*CDS_Processo);
+    const RecordKept marca(*CDS_Processo);
+    const FilterLifted todosOsItens(*CDS_Processo);
+    trabalho();
 }
 
 void TFRM_VELQPropostas::exportaPlanilha()

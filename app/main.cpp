@@ -1,3 +1,4 @@
+#include "app/StartArguments.h"
 #include "app/UNT_VELQPropostas.h"
 #include "widgets/Application.h"
 #include "widgets/FontSetup.h"
@@ -5,7 +6,6 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QTimer>
 #include <QTranslator>
 
 int main(int argc, char* argv[])
@@ -26,13 +26,7 @@ int main(int argc, char* argv[])
 
         TFRM_VELQPropostas FRM_VELQPropostas;
         FRM_VELQPropostas.show();
-        // A file given on the command line or opened from the file manager (.KRD, .PRO).
-        const QStringList argumentos = Application::arguments();
-        if (argumentos.size() > 1)
-            QTimer::singleShot(0, &FRM_VELQPropostas,
-                               Application::guarded([&FRM_VELQPropostas, arquivo = argumentos.at(1)] {
-                                   FRM_VELQPropostas.AbreArquivoInicial(arquivo);
-                               }));
+        StartArguments::apply(FRM_VELQPropostas, Application::arguments().mid(1));
         return Application::exec();
     });
 }

@@ -22,6 +22,8 @@ public:
     virtual QString description() const = 0; // the rest of the command's own help
 
     QString help() const;
+    // Every option the command takes, flags and options with a value; its synopsis names each.
+    QStringList options() const { return flags() + valueOptions(); }
     int execute(const QStringList& arguments, QTextStream& out, QTextStream& err);
 
 protected:

@@ -6,8 +6,8 @@
 #include "data/DataPacket.h"
 #include "data/PacketReader.h"
 #include "data/PacketWriter.h"
+#include "platform/NativePath.h"
 
-#include <QDir>
 #include <QTextStream>
 
 QString ConvertCommand::summary() const
@@ -55,10 +55,10 @@ int ConvertCommand::run(const CommandArguments& arguments, QTextStream& out, QTe
             return ExitStatus::Unusable;
         }
     }
-    out << "Gravado " << QDir::toNativeSeparators(output) << " (forma " << PacketText::formName(xml) << ", "
-        << reader.recordCount() << " registros).\n";
+    out << "Gravado " << nativePath(output) << " (forma " << PacketText::formName(xml) << ", " << reader.recordCount()
+        << " registros).\n";
     if (clean && reader.hadChangeLog())
-        out << "O log de alterações de " << QDir::toNativeSeparators(input)
+        out << "O log de alterações de " << nativePath(input)
             << " foi resolvido: os registros foram gravados como o programa os vê.\n";
     else if (reader.hadChangeLog())
         out << "O log de alterações foi mantido: " << reader.storedRowCount() << " linhas gravadas, "

@@ -44,17 +44,22 @@ QString PacoteTool::help() const
                          "Ferramenta para os arquivos de processo (.KRD) e de propostas (.PRO): pacotes de dados nas\n"
                          "formas binária e XML, reconhecidas pelo conteúdo do arquivo, nunca pelo nome.\n\n"
                          "Comandos:\n");
+    // The summaries in one column; a longer usage line puts its summary below, in that column.
+    constexpr int UsageWidth = 46;
     for (const auto& command : m_commands) {
-        text += QStringLiteral("  %1 %2\n")
-                    .arg(command->name() + u' ' + command->synopsis(), -46)
-                    .arg(command->summary());
+        const QString usage = command->name() + u' ' + command->synopsis();
+        if (usage.size() <= UsageWidth)
+            text += QStringLiteral("  %1 %2\n").arg(usage, -UsageWidth).arg(command->summary());
+        else
+            text += QStringLiteral("  %1\n  %2 %3\n").arg(usage, QString(UsageWidth, u' '), command->summary());
     }
     text
         += QStringLiteral("\nOpções:\n"
                           "  -h, --help      mostra esta ajuda; \"velq-pacote COMANDO --help\" mostra a de um comando\n"
                           "  --version       mostra a versão\n\n"
-                          "Situação de saída: 0 sucesso, 1 problema encontrado (check), 2 entrada inutilizável\n"
-                          "(arquivo ilegível ou danificado, argumentos inválidos, falha de gravação).\n");
+                          "Situação de saída: 0 sucesso, 1 problema encontrado (check) ou recusa das regras (propor),\n"
+                          "2 entrada inutilizável (arquivo ilegível ou danificado, argumentos inválidos, falha de\n"
+                          "gravação).\n");
     return text;
 }
 

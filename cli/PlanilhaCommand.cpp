@@ -4,10 +4,10 @@
 #include "cli/ExitStatus.h"
 #include "data/ClientDataSet.h"
 #include "platform/DataSetError.h"
+#include "platform/NativePath.h"
 #include "proposal/ProcessRecord.h"
 #include "proposal/SpreadsheetFile.h"
 
-#include <QDir>
 #include <QTextStream>
 
 QString PlanilhaCommand::summary() const
@@ -35,7 +35,9 @@ int PlanilhaCommand::run(const CommandArguments& arguments, QTextStream& out, QT
         items.loadFromFile(input);
         items.setIndexFieldNames(QString::fromLatin1(ProcessRecord::INDEX_PROCESSO));
         if (const QString missing = ProcessRecord::checkItemGridFields(items); !missing.isEmpty()) {
-            printError(err, QStringLiteral("O arquivo %1 não tem os itens de um processo.\n%2").arg(input, missing));
+            printError(
+                err,
+                QStringLiteral("O arquivo %1 não tem os itens de um processo.\n%2").arg(nativePath(input), missing));
             return ExitStatus::Unusable;
         }
     } catch (const DataSetError& e) {
@@ -47,7 +49,7 @@ int PlanilhaCommand::run(const CommandArguments& arguments, QTextStream& out, QT
         printError(err, error);
         return ExitStatus::Unusable;
     }
-    out << "Gravado " << QDir::toNativeSeparators(output) << " (" << items.recordCount()
+    out << "Gravado " << nativePath(output) << " (" << items.recordCount()
         << (items.recordCount() == 1 ? " item).\n" : " itens).\n");
     return ExitStatus::Ok;
 }

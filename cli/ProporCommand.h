@@ -11,7 +11,8 @@ public:
     QString name() const override { return QStringLiteral("propor"); }
     QString synopsis() const override
     {
-        return QStringLiteral("PROCESSO PLANILHA.csv --fornecedor NUMERO --nome NOME [--pasta PASTA]");
+        return QStringLiteral("PROCESSO PLANILHA.csv --fornecedor NUMERO --nome NOME [--pasta PASTA] "
+                              "[--finalidade cotacao|licitacao] [--confirmar]");
     }
     QString summary() const override;
     QString description() const override;

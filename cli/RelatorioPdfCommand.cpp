@@ -2,9 +2,9 @@
 
 #include "cli/CommandArguments.h"
 #include "cli/ExitStatus.h"
+#include "platform/NativePath.h"
 #include "report/ProposalFileReport.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -24,6 +24,6 @@ int RelatorioPdfCommand::run(const CommandArguments& arguments, QTextStream& out
         err << "velq-pacote: aviso: nenhum item do arquivo " << QFileInfo(input).fileName()
             << " tem proposta; o relatório traz só o cabeçalho e o total 0,00.\n";
     }
-    out << "Gravado " << QDir::toNativeSeparators(output) << ".\n";
+    out << "Gravado " << nativePath(output) << ".\n";
     return ExitStatus::Ok;
 }

@@ -2,9 +2,9 @@
 
 #include "cli/CommandArguments.h"
 #include "cli/ExitStatus.h"
+#include "platform/NativePath.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -17,7 +17,7 @@ int RelatorioProgramCommand::run(const CommandArguments& arguments, QTextStream&
         printError(err,
                    QStringLiteral("o programa do relatório, %1, não está na pasta de velq-pacote (%2); "
                                   "instale a ferramenta de novo.")
-                       .arg(programName(), QDir::toNativeSeparators(folder)));
+                       .arg(programName(), nativePath(folder)));
         return ExitStatus::Unusable;
     }
     out.flush();
@@ -30,7 +30,7 @@ int RelatorioProgramCommand::run(const CommandArguments& arguments, QTextStream&
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit) {
         printError(err,
                    QStringLiteral("o programa do relatório, %1, não terminou normalmente (%2).")
-                       .arg(QDir::toNativeSeparators(program), process.errorString()));
+                       .arg(nativePath(program), process.errorString()));
         return ExitStatus::Unusable;
     }
     return process.exitCode();

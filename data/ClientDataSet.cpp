@@ -2,6 +2,7 @@
 
 #include "data/ClientDataSetPrivate.h"
 #include "data/CodePage.h"
+#include "data/FieldTypeTraits.h"
 #include "data/PacketReader.h"
 #include "data/PacketValue.h"
 #include "data/PacketWriter.h"
@@ -9,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cstring>
@@ -20,24 +22,15 @@ long double numericOf(const DataPacket& packet, int row, int column)
 {
     const PacketField& f = packet.fields()[column];
     const uchar* p = packet.records().fixedValue(row, column);
-    switch (packet.fieldType(column)) {
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::DateTime:
+    switch (fieldTypeTraits(packet.fieldType(column)).kind) {
+    case FieldKind::Float:
+        return f.size == 4 ? PacketValue::readF32(p) : PacketValue::readF64(p);
+    case FieldKind::DateTime:
         return PacketValue::readF64(p);
-    case FieldType::Single:
-        return PacketValue::readF32(p);
-    case FieldType::ShortInt:
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::AutoInc:
-    case FieldType::LargeInt:
-    case FieldType::Byte:
-    case FieldType::Word:
-    case FieldType::LongWord:
-    case FieldType::Boolean:
-    case FieldType::Date:
-    case FieldType::Time: {
+    case FieldKind::Integer:
+    case FieldKind::Boolean:
+    case FieldKind::Date:
+    case FieldKind::Time: {
         quint64 raw = 0;
         std::memcpy(&raw, p, size_t(f.size));
         if (f.code() == PacketType::Int || f.code() == PacketType::Date || f.code() == PacketType::Time) {
@@ -53,8 +46,10 @@ long double numericOf(const DataPacket& packet, int row, int column)
 
 bool isNumericKind(FieldType type)
 {
-    return isIntegerType(type) || isFloatType(type) || type == FieldType::Date || type == FieldType::Time
-        || type == FieldType::DateTime || type == FieldType::Boolean;
+    const FieldKind kind = fieldTypeTraits(type).kind;
+    return kind == FieldKind::Integer || kind == FieldKind::Float || kind == FieldKind::Decimal
+        || kind == FieldKind::Date || kind == FieldKind::Time || kind == FieldKind::DateTime
+        || kind == FieldKind::Boolean;
 }
 
 } // namespace
@@ -382,15 +377,15 @@ void ClientDataSet::openPacket(DataPacket packet)
     d->active = true;
     d->state = State::Browse;
     d->buildFields();
-    try {
-        d->indexColumns = d->parseIndex(d->indexText);
-        if (d->filtered)
-            d->filter = d->parseFilter(d->filterText);
-    } catch (...) {
+    // An index or a filter that does not fit the packet's fields leaves the dataset closed.
+    auto closeOnFailure = qScopeGuard([this] {
         d->clearAll();
         emit layoutChanged();
-        throw;
-    }
+    });
+    d->indexColumns = d->parseIndex(d->indexText);
+    if (d->filtered)
+        d->filter = d->parseFilter(d->filterText);
+    closeOnFailure.dismiss();
     d->rebuildSorted();
     d->rebuildView();
     emit layoutChanged();
@@ -816,15 +811,15 @@ void ClientDataSet::setEveryRecord(const QList<Field*>& fields, const QStringLis
         d->eof = eof;
         d->bof = bof;
     };
-    try {
-        edit();
-        for (qsizetype i = 0; i < fields.size(); ++i)
-            fields[i]->setAsString(texts[i]);
-    } catch (...) {
+    // A text refused leaves every record and the cursor as they were.
+    auto undoOnFailure = qScopeGuard([&] {
         cancel();
         restore();
-        throw;
-    }
+    });
+    edit();
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        fields[i]->setAsString(texts[i]);
+    undoOnFailure.dismiss();
     const int model = d->editRow;
     d->packet.commitVersion(records.front(), model);
     d->state = State::Browse;

@@ -1,6 +1,7 @@
 #include "data/DataPacket.h"
 
 #include "data/CodePage.h"
+#include "data/FieldTypeTraits.h"
 #include "data/PacketValue.h"
 
 #include <QDate>
@@ -524,39 +525,28 @@ QVariant DataPacket::value(int row, int column) const
     const RecordStore::Column& slot = m_records.column(column);
     const uchar* p = slot.arena ? nullptr : m_records.fixedValue(row, column);
     const QByteArrayView bytes = slot.arena ? m_records.bytes(row, column) : QByteArrayView();
-    switch (f.fieldType()) {
-    case FieldType::ShortInt:
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::AutoInc:
-    case FieldType::LargeInt:
-    case FieldType::Byte:
-    case FieldType::Word:
-    case FieldType::LongWord: {
+    const FieldTypeTraits& traits = fieldTypeTraits(m_types[size_t(column)]);
+    switch (traits.kind) {
+    case FieldKind::Integer: {
         const qint64 v = readInt(p, f.size, f.code() == PacketType::Int);
         // An unsigned eight-byte value past the signed range keeps its magnitude.
         if (f.code() == PacketType::UInt && f.size == 8)
             return QVariant(quint64(v));
         return v;
     }
-    case FieldType::Boolean:
+    case FieldKind::Boolean:
         return readInt(p, f.size, false) != 0;
-    case FieldType::Float:
-    case FieldType::Currency:
-        return PacketValue::readF64(p);
-    case FieldType::Single:
-        return double(PacketValue::readF32(p));
-    case FieldType::Bcd:
-    case FieldType::FmtBcd:
+    case FieldKind::Float:
+        return f.size == 4 ? double(PacketValue::readF32(p)) : PacketValue::readF64(p);
+    case FieldKind::Decimal:
         return PacketValue::bcdToText(slot.arena ? bytes : QByteArrayView(p, f.size));
-    case FieldType::Date:
+    case FieldKind::Date:
         return PacketValue::dateFromDayNumber(qint32(readInt(p, 4, true)));
-    case FieldType::Time:
+    case FieldKind::Time:
         return QTime::fromMSecsSinceStartOfDay(int(readInt(p, 4, true)) % int(PacketValue::msPerDay));
-    case FieldType::DateTime:
+    case FieldKind::DateTime:
         return PacketValue::dateTimeFromMs(PacketValue::readF64(p));
-    case FieldType::SqlTimeStamp:
-    case FieldType::SqlTimeStampOffset: {
+    case FieldKind::TimeStamp: {
         if (bytes.size() < 16)
             return {};
         QDateTime stamp = PacketValue::sqlTimeStampToDateTime(reinterpret_cast<const uchar*>(bytes.data()));
@@ -567,19 +557,16 @@ QVariant DataPacket::value(int row, int column) const
         }
         return stamp;
     }
-    case FieldType::String:
-    case FieldType::FixedChar:
-    case FieldType::Memo:
-        return CodePage::decode(m_codePage, slot.arena ? bytes : QByteArrayView(p, f.size));
-    case FieldType::WideString:
-    case FieldType::WideMemo: {
+    case FieldKind::Text: {
         const QByteArrayView b = slot.arena ? bytes : QByteArrayView(p, f.size);
-        return QString::fromUtf16(reinterpret_cast<const char16_t*>(b.data()), b.size() / 2);
+        if (traits.wide)
+            return QString::fromUtf16(reinterpret_cast<const char16_t*>(b.data()), b.size() / 2);
+        return CodePage::decode(m_codePage, b);
     }
-    case FieldType::Blob:
+    case FieldKind::Binary:
         return (slot.arena ? bytes : QByteArrayView(p, f.size)).toByteArray();
-    case FieldType::Adt:
-    case FieldType::Unknown:
+    case FieldKind::Record:
+    case FieldKind::None:
         return {};
     }
     return {};
@@ -640,60 +627,47 @@ QByteArray DataPacket::xmlText(int row, int column) const
     const RecordStore::Column& slot = m_records.column(column);
     const uchar* p = slot.arena ? nullptr : m_records.fixedValue(row, column);
     const QByteArrayView raw = slot.arena ? m_records.bytes(row, column) : QByteArrayView(p, f.size);
-    switch (m_types[size_t(column)]) {
-    case FieldType::ShortInt:
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::AutoInc:
-    case FieldType::LargeInt:
-    case FieldType::Byte:
-    case FieldType::Word:
-    case FieldType::LongWord: {
+    const FieldType type = m_types[size_t(column)];
+    const FieldTypeTraits& traits = fieldTypeTraits(type);
+    switch (traits.kind) {
+    case FieldKind::Integer: {
         const qint64 v = readInt(p, f.size, f.code() == PacketType::Int);
         return f.code() == PacketType::UInt ? QByteArray::number(quint64(v)) : QByteArray::number(v);
     }
-    case FieldType::Boolean:
+    case FieldKind::Boolean:
         return readInt(p, f.size, false) != 0 ? "TRUE" : "FALSE";
-    case FieldType::Float:
-    case FieldType::Currency:
-        return PacketValue::engineFloatText(PacketValue::readF64(p));
-    case FieldType::Single:
-        return PacketValue::engineFloatText(double(PacketValue::readF32(p)));
-    case FieldType::Bcd:
-        return PacketValue::bcdToText(raw).toLatin1();
-    case FieldType::FmtBcd: {
-        const PacketParam* decimals = f.param("DECIMALS");
+    case FieldKind::Float:
+        return PacketValue::engineFloatText(f.size == 4 ? double(PacketValue::readF32(p)) : PacketValue::readF64(p));
+    case FieldKind::Decimal: {
+        // The formatted decimal shows as many decimals as its field states.
+        const PacketParam* decimals = type == FieldType::FmtBcd ? f.param("DECIMALS") : nullptr;
         return PacketValue::bcdToText(raw, decimals ? int(decimals->intValue()) : -1).toLatin1();
     }
-    case FieldType::Date:
+    case FieldKind::Date:
         return dateTimeText(PacketValue::dateFromDayNumber(qint32(readInt(p, 4, true))), 0, true, false);
-    case FieldType::Time: {
+    case FieldKind::Time: {
         const qint64 ms = readInt(p, 4, true);
         return dateTimeText({}, ms >= 0 && ms < PacketValue::msPerDay ? ms : 0, false, true);
     }
-    case FieldType::DateTime: {
+    case FieldKind::DateTime: {
         const QDateTime stamp = PacketValue::dateTimeFromMs(PacketValue::readF64(p));
         return dateTimeText(stamp.date(), stamp.time().msecsSinceStartOfDay(), true, false);
     }
-    case FieldType::SqlTimeStamp:
-    case FieldType::SqlTimeStampOffset: {
+    case FieldKind::TimeStamp: {
         const QDateTime stamp = value(row, column).toDateTime();
         return dateTimeText(stamp.date(), stamp.time().msecsSinceStartOfDay(), true, false);
     }
-    case FieldType::String:
-    case FieldType::FixedChar:
-    case FieldType::Memo:
-        return raw.toByteArray();
-    case FieldType::WideString:
-    case FieldType::WideMemo: {
+    case FieldKind::Text: {
+        if (!traits.wide)
+            return raw.toByteArray();
         QByteArray out;
         (void)CodePage::encode(m_codePage, value(row, column).toString(), out);
         return out;
     }
-    case FieldType::Blob:
+    case FieldKind::Binary:
         return raw.toByteArray().toBase64();
-    case FieldType::Adt:
-    case FieldType::Unknown:
+    case FieldKind::Record:
+    case FieldKind::None:
         return {};
     }
     return {};
@@ -701,105 +675,36 @@ QByteArray DataPacket::xmlText(int row, int column) const
 
 PacketField DataPacket::makeField(const QString& name, FieldType type, int size, int codePage)
 {
+    const FieldTypeTraits& traits = fieldTypeTraits(type);
     PacketField f;
     (void)CodePage::encode(codePage, name, f.name);
+    f.size = traits.bytes;
+    f.type = traits.code;
+    f.attrs = traits.readOnly ? PacketField::ReadOnly : 0;
+    if (traits.subtype)
+        f.params.append(PacketParam::fromString("SUBTYPE", traits.subtype));
     auto withWidth = [&f](int width) { f.params.append(PacketParam::fromUInt16("WIDTH", quint16(width))); };
-    switch (type) {
-    case FieldType::ShortInt:
-        f = {f.name, 1, PacketType::Int, 0, {}, -1};
-        break;
-    case FieldType::SmallInt:
-        f = {f.name, 2, PacketType::Int, 0, {}, -1};
-        break;
-    case FieldType::Integer:
-        f = {f.name, 4, PacketType::Int, 0, {}, -1};
-        break;
-    case FieldType::LargeInt:
-        f = {f.name, 8, PacketType::Int, 0, {}, -1};
-        break;
-    case FieldType::Byte:
-        f = {f.name, 1, PacketType::UInt, 0, {}, -1};
-        break;
-    case FieldType::Word:
-        f = {f.name, 2, PacketType::UInt, 0, {}, -1};
-        break;
-    case FieldType::LongWord:
-        f = {f.name, 4, PacketType::UInt, 0, {}, -1};
-        break;
-    case FieldType::AutoInc:
-        f = {f.name, 4, PacketType::Int, PacketField::ReadOnly, {PacketParam::fromString("SUBTYPE", "Autoinc")}, -1};
-        break;
-    case FieldType::Boolean:
-        f = {f.name, 2, PacketType::Bool, 0, {}, -1};
-        break;
-    case FieldType::Float:
-        f = {f.name, 8, PacketType::Float, 0, {}, -1};
-        break;
-    case FieldType::Currency:
-        f = {f.name, 8, PacketType::Float, 0, {PacketParam::fromString("SUBTYPE", "Money")}, -1};
-        break;
-    case FieldType::Single:
-        f = {f.name, 4, PacketType::Single, 0, {}, -1};
-        break;
-    case FieldType::Bcd:
-    case FieldType::FmtBcd: {
-        const int decimals = size > 0 ? size : 4;
+    switch (traits.kind) {
+    case FieldKind::Decimal: {
+        // size is the number of decimals; 20 digits in all.
         const int width = 20;
-        f = {f.name,
-             quint16(2 + (width + 1) / 2),
-             type == FieldType::Bcd ? PacketType::Bcd : PacketType::FmtBcd,
-             0,
-             {PacketParam::fromUInt16("DECIMALS", quint16(decimals)), PacketParam::fromUInt16("WIDTH", width)},
-             -1};
-        break;
-    }
-    case FieldType::Date:
-        f = {f.name, 4, PacketType::Date, 0, {}, -1};
-        break;
-    case FieldType::Time:
-        f = {f.name, 4, PacketType::Time, 0, {}, -1};
-        break;
-    case FieldType::DateTime:
-        f = {f.name, 8, PacketType::TimeStamp, 0, {}, -1};
-        break;
-    case FieldType::SqlTimeStamp:
-        f = {f.name, 16, PacketType::SqlTimeStamp, 0, {}, -1};
-        break;
-    case FieldType::SqlTimeStampOffset:
-        f = {f.name, 20, PacketType::SqlTimeStampOffset, 0, {}, -1};
-        break;
-    case FieldType::String:
-    case FieldType::FixedChar: {
-        const int width = size > 0 ? size : 20;
-        f = {f.name, quint16(width > 255 ? 2 : 1), quint16(PacketType::AnsiString | PacketType::Varying), 0, {}, -1};
-        if (type == FieldType::FixedChar)
-            f.params.append(PacketParam::fromString("SUBTYPE", "FixedChar"));
+        f.size = quint16(2 + (width + 1) / 2);
+        f.params.append(PacketParam::fromUInt16("DECIMALS", quint16(size > 0 ? size : 4)));
         withWidth(width);
         break;
     }
-    case FieldType::WideString: {
-        const int width = (size > 0 ? size : 20) * 2;
-        f = {f.name, quint16(width > 255 ? 2 : 1), quint16(PacketType::WideString | PacketType::Varying), 0, {}, -1};
-        withWidth(width);
+    case FieldKind::Text:
+    case FieldKind::Binary:
+        if (traits.sized) {
+            // size counts characters; the WIDTH counts bytes, and past 255 bytes the length takes two.
+            const int width = (size > 0 ? size : 20) * (traits.wide ? 2 : 1);
+            f.size = quint16(width > 255 ? 2 : 1);
+            withWidth(width);
+        } else {
+            withWidth(size > 0 ? size : 1);
+        }
         break;
-    }
-    case FieldType::Memo:
-    case FieldType::WideMemo:
-    case FieldType::Blob:
-        f = {f.name,
-             4,
-             quint16(PacketType::Bytes | PacketType::Varying),
-             0,
-             {PacketParam::fromString("SUBTYPE",
-                                      type == FieldType::Memo           ? "Text"
-                                          : type == FieldType::WideMemo ? "WideText"
-                                                                        : "Binary")},
-             -1};
-        withWidth(size > 0 ? size : 1);
-        break;
-    case FieldType::Adt:
-    case FieldType::Unknown:
-        f = {f.name, 0, 0, 0, {}, -1};
+    default:
         break;
     }
     return f;

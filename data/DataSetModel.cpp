@@ -1,6 +1,7 @@
 #include "data/DataSetModel.h"
 
 #include "data/ClientDataSet.h"
+#include "data/FieldTypeTraits.h"
 #include "platform/DateFormat.h"
 #include "platform/NumberFormat.h"
 
@@ -100,32 +101,33 @@ QString DataSetModel::displayText(const Field& field, const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return {};
-    const FieldType type = field.dataType();
+    const FieldTypeTraits& traits = fieldTypeTraits(field.dataType());
     const QString pattern = field.displayFormat();
-    if (isIntegerType(type)) {
+    switch (traits.kind) {
+    case FieldKind::Integer: {
         const qint64 number = value.toLongLong();
         return pattern.isEmpty() ? QString::number(number) : formatFloat(pattern, number);
     }
-    if (isFloatType(type) || type == FieldType::Bcd || type == FieldType::FmtBcd) {
+    case FieldKind::Float:
+    case FieldKind::Decimal: {
         const double number = value.toDouble();
         return pattern.isEmpty() ? floatToStr(number) : formatFloat(pattern, number);
     }
-    switch (type) {
-    case FieldType::Boolean:
+    case FieldKind::Boolean:
         return value.toBool() ? QStringLiteral("Verdadeiro") : QStringLiteral("Falso");
-    case FieldType::Date:
+    case FieldKind::Date:
         return formatDateTime(pattern.isEmpty() ? QStringLiteral("dd/mm/yyyy") : pattern, toDateTime(value));
-    case FieldType::Time:
+    case FieldKind::Time:
         return formatDateTime(pattern.isEmpty() ? QStringLiteral("hh:nn:ss") : pattern, toDateTime(value));
-    case FieldType::DateTime:
-    case FieldType::SqlTimeStamp:
-    case FieldType::SqlTimeStampOffset:
+    case FieldKind::DateTime:
+    case FieldKind::TimeStamp:
         return formatDateTime(pattern.isEmpty() ? QStringLiteral("c") : pattern, toDateTime(value));
-    case FieldType::Blob:
+    case FieldKind::Binary:
         return QStringLiteral("(BLOB)");
-    case FieldType::Memo:
-    case FieldType::WideMemo: {
-        // A grid cell is one line high.
+    case FieldKind::Text: {
+        if (traits.sized)
+            return value.toString();
+        // A memo's cell is one line high.
         QString text = value.toString();
         text.replace(QLatin1String("\r\n"), QLatin1String(" "));
         text.replace(QLatin1Char('\n'), QLatin1Char(' '));

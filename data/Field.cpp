@@ -3,6 +3,7 @@
 #include "data/ClientDataSet.h"
 #include "data/ClientDataSetPrivate.h"
 #include "data/CodePage.h"
+#include "data/FieldTypeTraits.h"
 #include "data/PacketValue.h"
 #include "platform/DataSetError.h"
 #include "platform/DateFormat.h"
@@ -81,42 +82,6 @@ qint64 roundHalfEven(long double value)
 
 } // namespace
 
-bool isIntegerType(FieldType type)
-{
-    switch (type) {
-    case FieldType::ShortInt:
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-    case FieldType::Byte:
-    case FieldType::Word:
-    case FieldType::LongWord:
-    case FieldType::AutoInc:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isFloatType(FieldType type)
-{
-    switch (type) {
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::Single:
-    case FieldType::Bcd:
-    case FieldType::FmtBcd:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isStringType(FieldType type)
-{
-    return type == FieldType::String || type == FieldType::FixedChar || type == FieldType::WideString;
-}
-
 Field::Field(ClientDataSet* owner, int index)
     : m_owner(owner)
     , m_index(index)
@@ -136,20 +101,14 @@ FieldType Field::dataType() const
 int Field::size() const
 {
     const PacketField& f = m_owner->d->packet.fields()[m_owner->d->columnOfField[size_t(m_index)]];
-    switch (f.fieldType()) {
-    case FieldType::String:
-    case FieldType::FixedChar:
-        return f.width();
-    case FieldType::WideString:
-        return f.width() / 2;
-    case FieldType::Bcd:
-    case FieldType::FmtBcd: {
+    const FieldTypeTraits& traits = fieldTypeTraits(f.fieldType());
+    if (traits.kind == FieldKind::Text && traits.sized)
+        return traits.wide ? f.width() / 2 : f.width();
+    if (traits.kind == FieldKind::Decimal) {
         const PacketParam* decimals = f.param("DECIMALS");
         return decimals ? int(decimals->intValue()) : 0;
     }
-    default:
-        return 0;
-    }
+    return 0;
 }
 
 int Field::index() const
@@ -176,30 +135,26 @@ QString Field::asString() const
     const QVariant v = value();
     if (!v.isValid())
         return {};
-    switch (dataType()) {
-    case FieldType::Boolean:
+    switch (fieldTypeTraits(dataType()).kind) {
+    case FieldKind::Boolean:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::Single:
+    case FieldKind::Float:
         return floatToStr(v.toDouble());
-    case FieldType::Bcd:
-    case FieldType::FmtBcd:
+    case FieldKind::Decimal:
         return v.toString().replace(u'.', u',');
-    case FieldType::Date:
+    case FieldKind::Date:
         return formatDateTime(QStringLiteral("dd/mm/yyyy"), QDateTime(v.toDate(), QTime(0, 0), Qt::UTC));
-    case FieldType::Time:
+    case FieldKind::Time:
         return formatDateTime(QStringLiteral("hh:nn:ss"), QDateTime(QDate(1899, 12, 30), v.toTime(), Qt::UTC));
-    case FieldType::DateTime:
-    case FieldType::SqlTimeStamp:
-    case FieldType::SqlTimeStampOffset: {
+    case FieldKind::DateTime:
+    case FieldKind::TimeStamp: {
         const QDateTime stamp = v.toDateTime();
         if (!stamp.isValid())
             return {};
         return formatDateTime(
             stamp.time() == QTime(0, 0) ? QStringLiteral("dd/mm/yyyy") : QStringLiteral("dd/mm/yyyy hh:nn:ss"), stamp);
     }
-    case FieldType::Blob:
+    case FieldKind::Binary:
         return CodePage::decode(m_owner->d->packet.codePage(), v.toByteArray());
     default:
         return v.toString();
@@ -211,24 +166,16 @@ qint64 Field::asInteger() const
     const QVariant v = value();
     if (!v.isValid())
         return 0;
-    const FieldType type = dataType();
-    if (isIntegerType(type))
+    switch (fieldTypeTraits(dataType()).kind) {
+    case FieldKind::Integer:
         return v.toLongLong();
-    switch (type) {
-    case FieldType::Boolean:
+    case FieldKind::Boolean:
         return v.toBool() ? 1 : 0;
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::Single:
+    case FieldKind::Float:
         return roundHalfEven(v.toDouble());
-    case FieldType::Bcd:
-    case FieldType::FmtBcd:
+    case FieldKind::Decimal:
         return roundHalfEven(v.toString().toDouble());
-    case FieldType::String:
-    case FieldType::FixedChar:
-    case FieldType::WideString:
-    case FieldType::Memo:
-    case FieldType::WideMemo:
+    case FieldKind::Text:
         return textToInt(v.toString());
     default:
         throw DataSetError(tr("O campo \"%1\" não pode ser lido como número inteiro.").arg(fieldName()));
@@ -240,29 +187,20 @@ double Field::asFloat() const
     const QVariant v = value();
     if (!v.isValid())
         return 0;
-    const FieldType type = dataType();
-    if (isIntegerType(type))
+    switch (fieldTypeTraits(dataType()).kind) {
+    case FieldKind::Integer:
         return double(v.toLongLong());
-    switch (type) {
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::Single:
-    case FieldType::Bcd:
-    case FieldType::FmtBcd:
+    case FieldKind::Float:
+    case FieldKind::Decimal:
         return v.toDouble();
-    case FieldType::Date:
+    case FieldKind::Date:
         return toDateTimeNumber(QDateTime(v.toDate(), QTime(0, 0), Qt::UTC));
-    case FieldType::Time:
+    case FieldKind::Time:
         return v.toTime().msecsSinceStartOfDay() / double(PacketValue::msPerDay);
-    case FieldType::DateTime:
-    case FieldType::SqlTimeStamp:
-    case FieldType::SqlTimeStampOffset:
+    case FieldKind::DateTime:
+    case FieldKind::TimeStamp:
         return toDateTimeNumber(v.toDateTime());
-    case FieldType::String:
-    case FieldType::FixedChar:
-    case FieldType::WideString:
-    case FieldType::Memo:
-    case FieldType::WideMemo:
+    case FieldKind::Text:
         return textToFloat(v.toString());
     default:
         throw DataSetError(tr("O campo \"%1\" não pode ser lido como número.").arg(fieldName()));
@@ -274,31 +212,30 @@ QDateTime Field::asDateTime() const
     const QVariant v = value();
     if (!v.isValid())
         return {};
-    switch (dataType()) {
-    case FieldType::Date:
+    const FieldTypeTraits& traits = fieldTypeTraits(dataType());
+    switch (traits.kind) {
+    case FieldKind::Date:
         return QDateTime(v.toDate(), QTime(0, 0), Qt::UTC);
-    case FieldType::Time:
+    case FieldKind::Time:
         return QDateTime(QDate(1899, 12, 30), v.toTime(), Qt::UTC);
-    case FieldType::DateTime:
-    case FieldType::SqlTimeStamp:
+    case FieldKind::DateTime:
         return v.toDateTime();
-    case FieldType::SqlTimeStampOffset:
-        return v.toDateTime().toUTC();
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::Single:
+    case FieldKind::TimeStamp:
+        return v.toDateTime().toUTC(); // a stamp with an offset from UTC, at the same instant
+    case FieldKind::Float:
         return fromDateTimeNumber(v.toDouble());
-    case FieldType::String:
-    case FieldType::FixedChar:
-    case FieldType::WideString: {
-        const QDateTime parsed = parseDateTimeText(v.toString());
-        if (!parsed.isValid())
-            throw DataSetError(tr("'%1' não é uma data e hora válida.").arg(v.toString()));
-        return parsed;
-    }
+    case FieldKind::Text:
+        if (traits.sized) {
+            const QDateTime parsed = parseDateTimeText(v.toString());
+            if (!parsed.isValid())
+                throw DataSetError(tr("'%1' não é uma data e hora válida.").arg(v.toString()));
+            return parsed;
+        }
+        break;
     default:
-        throw DataSetError(tr("O campo \"%1\" não pode ser lido como data e hora.").arg(fieldName()));
+        break;
     }
+    throw DataSetError(tr("O campo \"%1\" não pode ser lido como data e hora.").arg(fieldName()));
 }
 
 namespace {
@@ -330,14 +267,14 @@ void Field::setAsString(const QString& text)
     const int column = d.columnOfField[size_t(m_index)];
     RecordStore& store = d.packet.records();
     const FieldType type = dataType();
-    switch (type) {
-    case FieldType::String:
-    case FieldType::FixedChar:
-    case FieldType::Memo:
-    case FieldType::Blob: {
-        const int limit = size();
-        const QString cut
-            = (limit > 0 && (type == FieldType::String || type == FieldType::FixedChar)) ? text.left(limit) : text;
+    const FieldTypeTraits& traits = fieldTypeTraits(type);
+    if (traits.kind == FieldKind::Text || traits.kind == FieldKind::Binary) {
+        const int limit = traits.sized ? size() : 0;
+        const QString cut = limit > 0 ? text.left(limit) : text;
+        if (traits.wide) {
+            store.setBytes(row, column, QByteArrayView(reinterpret_cast<const char*>(cut.utf16()), cut.size() * 2));
+            return;
+        }
         QByteArray bytes;
         if (!CodePage::encode(d.packet.codePage(), cut, bytes))
             throw DataSetError(
@@ -349,16 +286,6 @@ void Field::setAsString(const QString& text)
         store.setBytes(row, column, bytes);
         return;
     }
-    case FieldType::WideString:
-    case FieldType::WideMemo: {
-        const int limit = size();
-        const QString cut = (limit > 0 && type == FieldType::WideString) ? text.left(limit) : text;
-        store.setBytes(row, column, QByteArrayView(reinterpret_cast<const char*>(cut.utf16()), cut.size() * 2));
-        return;
-    }
-    default:
-        break;
-    }
     if (text.isEmpty()) {
         clear();
         return;
@@ -367,7 +294,7 @@ void Field::setAsString(const QString& text)
         setAsInteger(strToInt(text));
     } else if (isFloatType(type)) {
         setAsFloat(double(strToFloat(text)));
-    } else if (type == FieldType::Boolean) {
+    } else if (traits.kind == FieldKind::Boolean) {
         if (text.compare(u"True", Qt::CaseInsensitive) == 0 || text.compare(u"T", Qt::CaseInsensitive) == 0)
             setAsInteger(1);
         else if (text.compare(u"False", Qt::CaseInsensitive) == 0 || text.compare(u"F", Qt::CaseInsensitive) == 0)
@@ -390,8 +317,8 @@ void Field::setAsInteger(qint64 value)
     const int column = d.columnOfField[size_t(m_index)];
     RecordStore& store = d.packet.records();
     const PacketField& f = d.packet.fields()[column];
-    const FieldType type = f.fieldType();
-    if (isIntegerType(type)) {
+    const FieldKind kind = fieldTypeTraits(f.fieldType()).kind;
+    if (kind == FieldKind::Integer) {
         const bool isSigned = f.code() == PacketType::Int;
         const int bits = f.size * 8;
         const bool fits = bits >= 64
@@ -405,17 +332,17 @@ void Field::setAsInteger(qint64 value)
         store.setFixed(row, column, bytes);
         return;
     }
-    if (type == FieldType::Boolean) {
+    if (kind == FieldKind::Boolean) {
         uchar bytes[8] = {};
         bytes[0] = value != 0 ? 1 : 0;
         store.setFixed(row, column, bytes);
         return;
     }
-    if (isFloatType(type)) {
+    if (kind == FieldKind::Float || kind == FieldKind::Decimal) {
         setAsFloat(double(value));
         return;
     }
-    if (isStringType(type) || type == FieldType::Memo || type == FieldType::WideMemo) {
+    if (kind == FieldKind::Text) {
         setAsString(QString::number(value));
         return;
     }
@@ -430,16 +357,14 @@ void Field::setAsFloat(double value)
     const int column = d.columnOfField[size_t(m_index)];
     RecordStore& store = d.packet.records();
     const PacketField& f = d.packet.fields()[column];
-    switch (f.fieldType()) {
-    case FieldType::Float:
-    case FieldType::Currency:
-        storeFixed(store, row, column, value);
+    switch (fieldTypeTraits(f.fieldType()).kind) {
+    case FieldKind::Float:
+        if (f.size == 4)
+            storeFixed(store, row, column, float(value));
+        else
+            storeFixed(store, row, column, value);
         return;
-    case FieldType::Single:
-        storeFixed(store, row, column, float(value));
-        return;
-    case FieldType::Bcd:
-    case FieldType::FmtBcd: {
+    case FieldKind::Decimal: {
         const PacketParam* decimals = f.param("DECIMALS");
         const QByteArray text = QByteArray::number(value, 'f', decimals ? int(decimals->intValue()) : 4);
         QByteArray bcd;
@@ -451,29 +376,23 @@ void Field::setAsFloat(double value)
             store.setFixed(row, column, bcd.constData());
         return;
     }
-    case FieldType::Date:
-    case FieldType::Time:
-    case FieldType::DateTime:
-    case FieldType::SqlTimeStamp:
-    case FieldType::SqlTimeStampOffset:
+    case FieldKind::Date:
+    case FieldKind::Time:
+    case FieldKind::DateTime:
+    case FieldKind::TimeStamp:
         setAsDateTime(fromDateTimeNumber(value));
         return;
-    case FieldType::String:
-    case FieldType::FixedChar:
-    case FieldType::WideString:
-    case FieldType::Memo:
-    case FieldType::WideMemo:
+    case FieldKind::Text:
         setAsString(floatToStr(value));
         return;
-    default:
-        break;
-    }
-    if (isIntegerType(f.fieldType())) {
+    case FieldKind::Integer:
         if (!std::isfinite(value) || std::fabs(value) > 9.2e18)
             throw DataSetError(tr("%1 não é um valor válido para o campo \"%2\" (fora do intervalo).")
                                    .arg(floatToStr(value), fieldName()));
         setAsInteger(roundHalfEven(value));
         return;
+    default:
+        break;
     }
     throw DataSetError(tr("O campo \"%1\" não aceita um número.").arg(fieldName()));
 }
@@ -490,33 +409,26 @@ void Field::setAsDateTime(const QDateTime& value)
     const int column = d.columnOfField[size_t(m_index)];
     RecordStore& store = d.packet.records();
     const QDateTime utc = value.timeSpec() == Qt::UTC ? value : QDateTime(value.date(), value.time(), Qt::UTC);
-    switch (dataType()) {
-    case FieldType::Date:
+    switch (fieldTypeTraits(dataType()).kind) {
+    case FieldKind::Date:
         storeFixed(store, row, column, PacketValue::dayNumberFromDate(utc.date()));
         return;
-    case FieldType::Time:
+    case FieldKind::Time:
         storeFixed(store, row, column, qint32(utc.time().msecsSinceStartOfDay()));
         return;
-    case FieldType::DateTime:
+    case FieldKind::DateTime:
         storeFixed(store, row, column, PacketValue::msFromDateTime(utc));
         return;
-    case FieldType::SqlTimeStamp:
-    case FieldType::SqlTimeStampOffset: {
+    case FieldKind::TimeStamp: {
         uchar stamp[20] = {};
         PacketValue::sqlTimeStampFromDateTime(utc, stamp);
         store.setBytes(row, column, QByteArrayView(stamp, d.packet.fields()[column].size));
         return;
     }
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::Single:
+    case FieldKind::Float:
         setAsFloat(toDateTimeNumber(utc));
         return;
-    case FieldType::String:
-    case FieldType::FixedChar:
-    case FieldType::WideString:
-    case FieldType::Memo:
-    case FieldType::WideMemo:
+    case FieldKind::Text:
         setAsString(formatDateTime(
             utc.time() == QTime(0, 0) ? QStringLiteral("dd/mm/yyyy") : QStringLiteral("dd/mm/yyyy hh:nn:ss"), utc));
         return;
@@ -543,8 +455,7 @@ QString Field::displayText() const
             return formatFloat(format,
                                isIntegerType(type) ? static_cast<long double>(asInteger())
                                                    : static_cast<long double>(asFloat()));
-        if (type == FieldType::Date || type == FieldType::Time || type == FieldType::DateTime
-            || type == FieldType::SqlTimeStamp || type == FieldType::SqlTimeStampOffset)
+        if (isDateOrTime(fieldTypeTraits(type).kind))
             return formatDateTime(format, asDateTime());
     }
     return asString();
@@ -568,32 +479,8 @@ int Field::displayWidth() const
     const int width = m_owner->d->display[size_t(m_index)].width;
     if (width >= 0)
         return width;
-    switch (dataType()) {
-    case FieldType::String:
-    case FieldType::FixedChar:
-    case FieldType::WideString:
-        return size() > 0 ? size() : 20;
-    case FieldType::ShortInt:
-    case FieldType::Byte:
-        return 4;
-    case FieldType::SmallInt:
-    case FieldType::Word:
-        return 6;
-    case FieldType::Boolean:
-        return 5;
-    case FieldType::Date:
-        return 10;
-    case FieldType::Time:
-        return 8;
-    case FieldType::DateTime:
-    case FieldType::SqlTimeStamp:
-    case FieldType::SqlTimeStampOffset:
-        return 18;
-    case FieldType::LargeInt:
-        return 15;
-    default:
-        return 10;
-    }
+    const FieldTypeTraits& traits = fieldTypeTraits(dataType());
+    return traits.kind == FieldKind::Text && traits.sized && size() > 0 ? size() : traits.displayWidth;
 }
 
 void Field::setDisplayWidth(int width)

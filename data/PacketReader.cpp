@@ -3,6 +3,7 @@
 #include "data/BinaryPacketReader.h"
 #include "data/InputBuffer.h"
 #include "data/XmlPacketReader.h"
+#include "platform/NativePath.h"
 #include "platform/SystemError.h"
 
 #include <QCoreApplication>
@@ -30,7 +31,7 @@ bool PacketReader::readFrom(InputBuffer& input, DataPacket& packet, const QStrin
     m_recordCount = 0;
     if (input.ensure(4) && std::memcmp(input.pos(), signature, 4) == 0) {
         m_format = PacketFormat::Binary;
-        BinaryPacketReader reader(input, name);
+        BinaryPacketReader reader(input, nativePath(name));
         const bool ok = sink ? reader.read(packet, *sink, batchBytes) : reader.read(packet);
         m_errorString = reader.errorString();
         m_hadChangeLog = reader.hadChangeLog();
@@ -39,11 +40,11 @@ bool PacketReader::readFrom(InputBuffer& input, DataPacket& packet, const QStrin
         return ok;
     }
     if (!input.ensure(1)) {
-        m_errorString = tr("Arquivo \"%1\": o arquivo está vazio.").arg(name);
+        m_errorString = tr("Arquivo \"%1\": o arquivo está vazio.").arg(nativePath(name));
         return false;
     }
     m_format = PacketFormat::Xml;
-    XmlPacketReader reader(input, name);
+    XmlPacketReader reader(input, nativePath(name));
     if (!reader.read(packet)) {
         m_errorString = reader.errorString();
         return false;
@@ -57,32 +58,33 @@ bool PacketReader::readFrom(InputBuffer& input, DataPacket& packet, const QStrin
 bool PacketReader::openFile(const QString& fileName, QFile& file)
 {
     const QFileInfo info(fileName);
+    const QString shown = nativePath(fileName);
     if (!info.exists()) {
         // A name whose bytes are no valid text reaches us with replacement characters, and names no file: saying
         // that it does not exist would send the user looking for a file that is there.
         if (fileName.contains(QChar::ReplacementCharacter))
             m_errorString = tr("Arquivo \"%1\": o nome do arquivo tem bytes que não formam um texto válido "
                                "(UTF-8), e o programa não consegue abri-lo por esse nome. Renomeie o arquivo.")
-                                .arg(fileName);
+                                .arg(shown);
         else
-            m_errorString = tr("Arquivo \"%1\": o arquivo não existe.").arg(fileName);
+            m_errorString = tr("Arquivo \"%1\": o arquivo não existe.").arg(shown);
         return false;
     }
     if (info.isDir()) {
-        m_errorString = tr("Arquivo \"%1\": é uma pasta, não um arquivo.").arg(fileName);
+        m_errorString = tr("Arquivo \"%1\": é uma pasta, não um arquivo.").arg(shown);
         return false;
     }
     // A pipe, a device or a socket is refused before it is opened: opening a pipe nobody writes to waits forever,
     // and a device may never end.
     if (!info.isFile()) {
         m_errorString
-            = tr("Arquivo \"%1\": não é um arquivo comum (é um dispositivo, um canal ou um soquete).").arg(fileName);
+            = tr("Arquivo \"%1\": não é um arquivo comum (é um dispositivo, um canal ou um soquete).").arg(shown);
         return false;
     }
     file.setFileName(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         m_errorString = tr("Arquivo \"%1\": não foi possível abrir o arquivo para leitura (%2).")
-                            .arg(fileName, systemErrorText(file));
+                            .arg(shown, systemErrorText(file));
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "data/PacketReader.h"
 #include "data/SaveFile.h"
 #include "data/XmlPacketWriter.h"
+#include "platform/NativePath.h"
 
 #include <QCoreApplication>
 
@@ -34,14 +35,14 @@ bool writeTo(OutputBuffer& out, const DataPacket& packet, PacketFormat format, Q
 
 QString fileFailure(const QString& name, const QString& reason)
 {
-    return tr("Arquivo \"%1\": %2.").arg(name, reason);
+    return tr("Arquivo \"%1\": %2.").arg(nativePath(name), reason);
 }
 
 // A write that failed: the system's reason when the device refused bytes, otherwise the writer's.
 QString writeFailure(const QString& name, const OutputBuffer& out, const QIODevice& device, const QString& error)
 {
-    return out.failed() ? tr("Arquivo \"%1\": falha ao gravar (%2).").arg(name, device.errorString())
-                        : tr("Arquivo \"%1\": %2").arg(name, error);
+    return out.failed() ? tr("Arquivo \"%1\": falha ao gravar (%2).").arg(nativePath(name), device.errorString())
+                        : tr("Arquivo \"%1\": %2").arg(nativePath(name), error);
 }
 
 // Writes the head of a packet and then the rows a reader hands on, as they come: into a file written beside its target

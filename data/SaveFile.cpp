@@ -3,6 +3,7 @@
 #include "platform/SystemError.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,12 +18,36 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
 constexpr qint64 writeBackStep = qint64(8) << 20;
+
+// Temporary files are named ".velq-TTTTTTTT-RRRRRRRR.tmp": T the target's name hashed, so that a later save of the
+// same target finds the files of earlier ones, R random. The name stays short whatever the target's length, so
+// that any name the folder accepts can be saved.
+const QLatin1StringView tempPrefix(".velq-");
+const QLatin1StringView tempSuffix(".tmp");
+constexpr qsizetype hexDigits = 8;
+
+QString targetTag(const QString& fileName)
+{
+#ifdef Q_OS_WIN
+    const QString name = fileName.toCaseFolded(); // one file, however its name is cased
+#else
+    const QString& name = fileName;
+#endif
+    const QByteArray hash = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1);
+    return QString::fromLatin1(hash.left(hexDigits / 2).toHex());
+}
+
+bool isHex(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() || (c >= u'a' && c <= u'f'); });
+}
 
 QString texto(const char* text)
 {
@@ -52,6 +77,16 @@ int removeFile(const QString& name)
 {
     return _wunlink(reinterpret_cast<const wchar_t*>(name.utf16()));
 }
+// A running save keeps its temporary file open, and an open file cannot be removed: only the files of saves that
+// ended without removing theirs go.
+bool lockOwn(int)
+{
+    return true;
+}
+void removeIfStale(const QString& name)
+{
+    (void)removeFile(name);
+}
 // The system keeps its reason in GetLastError(); the usual ones become their errno.
 int renameOver(const QString& from, const QString& to)
 {
@@ -80,6 +115,31 @@ void syncFolder(const QString&) { }
 int openNew(const QString& name)
 {
     return ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+// A running save holds a lock on its temporary file until it ends; the system drops it when the process dies.
+// False when the file was removed between its creation and the lock (a later save found it unlocked): the caller
+// creates another.
+bool lockOwn(int fd)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return errno != EWOULDBLOCK && errno != EINTR; // a file system without locks: the save goes on unlocked
+    struct stat own;
+    return ::fstat(fd, &own) == 0 && own.st_nlink > 0;
+}
+// Removes a temporary file of an earlier save when no running save holds it: taken under its lock, and only while
+// the name still is that file.
+void removeIfStale(const QString& name)
+{
+    const QByteArray path = QFile::encodeName(name);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat opened;
+    struct stat named;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)
+        && ::lstat(path.constData(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+        (void)::unlink(path.constData());
+    (void)::close(fd);
 }
 qint64 writeSome(int fd, const char* data, qint64 size)
 {
@@ -121,13 +181,26 @@ void syncFolder(const QString& folder)
 }
 #endif
 
+// The temporary files of this target left by saves that were killed or lost their power.
+void removeStaleTemporaries(const QDir& folder, const QString& prefix)
+{
+    const qsizetype length = prefix.size() + hexDigits + tempSuffix.size();
+    const QStringList names
+        = folder.entryList({prefix + u'*' + tempSuffix}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        if (name.size() == length && isHex(QStringView(name).sliced(prefix.size(), hexDigits)))
+            removeIfStale(folder.filePath(name));
+    }
+}
+
 } // namespace
 
 SaveFile::SaveFile(const QString& fileName, QObject* parent)
     : QIODevice(parent)
     , m_fileName(fileName)
 {
-    // The file a link points to is replaced, not the link.
+    // The file a link points to is replaced, not the link. A chain that never ends (a loop) leaves the link's own
+    // name, which create() refuses.
     QFileInfo info(fileName);
     for (int depth = 0; depth < 32 && info.isSymLink(); ++depth)
         info.setFile(info.symLinkTarget());
@@ -142,27 +215,54 @@ SaveFile::~SaveFile()
 
 bool SaveFile::fail(const QString& step, int errorNumber)
 {
+    return fail(texto("%1 (%2)").arg(step, systemErrorText(errorNumber)));
+}
+
+bool SaveFile::fail(const QString& reason)
+{
     cancel();
-    setErrorString(texto("%1 (%2)").arg(step, systemErrorText(errorNumber)));
+    setErrorString(reason);
     return false;
 }
 
 bool SaveFile::create()
 {
+    const QString refused = texto("não foi possível gravar o arquivo");
     const QFileInfo target(m_fileName);
+    if (target.isSymLink())
+        return fail(refused, ELOOP);
     if (target.isDir())
-        return fail(texto("não foi possível gravar o arquivo"), EISDIR);
-    if (target.exists() && !target.isWritable())
-        return fail(texto("não foi possível gravar o arquivo"), EACCES);
+        return fail(refused, EISDIR);
+#ifdef Q_OS_WIN
+    const bool exists = target.exists();
+    if (exists && !target.isFile())
+        return fail(texto("não é um arquivo comum (é um dispositivo, um canal ou um soquete)"));
+#else
+    struct stat existing;
+    const bool exists = ::stat(QFile::encodeName(m_fileName).constData(), &existing) == 0;
+    if (!exists && errno != ENOENT)
+        return fail(refused, errno);
+    // Replacing a device, a pipe or a socket by a regular file would break whatever uses it.
+    if (exists && !S_ISREG(existing.st_mode))
+        return fail(texto("não é um arquivo comum (é um dispositivo, um canal ou um soquete)"));
+#endif
+    if (exists && !target.isWritable())
+        return fail(refused, EACCES);
 
-    const QString folder = target.absolutePath();
+    const QDir folder(target.absolutePath());
+    const QString prefix = tempPrefix + targetTag(target.fileName()) + u'-';
+    removeStaleTemporaries(folder, prefix);
     for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
-        m_tempName = QDir(folder).filePath(QStringLiteral(".%1.%2.tmp")
-                                               .arg(target.fileName())
-                                               .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        m_tempName = folder.filePath(
+            prefix + QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), hexDigits, 16, QLatin1Char('0'))
+            + tempSuffix);
         m_fd = openNew(m_tempName);
         if (m_fd < 0 && errno != EEXIST)
             break;
+        if (m_fd >= 0 && !lockOwn(m_fd)) {
+            (void)closeFile(m_fd);
+            m_fd = -1;
+        }
     }
     if (m_fd < 0) {
         const int error = errno;
@@ -170,10 +270,18 @@ bool SaveFile::create()
         return fail(texto("não foi possível criar o arquivo"), error);
     }
 #ifndef Q_OS_WIN
-    // A replaced file keeps its permissions; a new one gets the usual ones of the user (umask).
-    struct stat existing;
-    if (::stat(QFile::encodeName(m_fileName).constData(), &existing) == 0)
+    if (exists) {
+        // A replaced file keeps its owner and group, so that whoever could read it still can, and then its
+        // permissions (after the owner: changing it clears the set-user and set-group bits). Where the system does
+        // not let this user keep them, the file is not replaced.
+        struct stat created;
+        if (::fstat(m_fd, &created) != 0)
+            return fail(refused, errno);
+        if ((created.st_uid != existing.st_uid || created.st_gid != existing.st_gid)
+            && ::fchown(m_fd, existing.st_uid, existing.st_gid) != 0)
+            return fail(texto("não foi possível manter o dono e o grupo do arquivo"), errno);
         (void)::fchmod(m_fd, existing.st_mode & 07777);
+    }
 #endif
     m_writeFailed = false;
     m_written = 0;

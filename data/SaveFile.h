@@ -6,7 +6,10 @@
 // A file written beside its target and put in the target's place only when every byte is on disk.
 // Each write, the flush to disk, the close and the rename are checked; any failure removes the
 // temporary file, so that an existing target stays exactly as it was, and leaves the reason in
-// errorString() (the system's reason in Portuguese where there is one).
+// errorString() (in Portuguese, the system's reason included). A target that is not a regular file
+// (a device, a pipe, a loop of links) is refused before anything is written; a replaced file keeps
+// its owner, group and permissions. Creating removes the temporary files of earlier saves of the same
+// target that no running save holds (saves killed half-way).
 class SaveFile : public QIODevice
 {
 public:
@@ -28,6 +31,7 @@ protected:
 
 private:
     bool fail(const QString& step, int errorNumber);
+    bool fail(const QString& reason);
 
     QString m_fileName; // the target, symbolic links followed
     QString m_tempName;

@@ -2,6 +2,7 @@
 
 #include "data/ChangeLog.h"
 #include "data/CodePage.h"
+#include "data/FieldTypeTraits.h"
 #include "data/PacketValue.h"
 #include "data/XmlText.h"
 #include "data/XmlTokenizer.h"
@@ -458,15 +459,9 @@ bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, QByteA
         return true;
     };
     uchar fixed[8] = {};
-    switch (packet.fieldType(column)) {
-    case FieldType::ShortInt:
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::AutoInc:
-    case FieldType::LargeInt:
-    case FieldType::Byte:
-    case FieldType::Word:
-    case FieldType::LongWord: {
+    const FieldTypeTraits& traits = fieldTypeTraits(packet.fieldType(column));
+    switch (traits.kind) {
+    case FieldKind::Integer: {
         const bool isSigned = f.code() == PacketType::Int;
         if (isSigned) {
             qint64 v = 0;
@@ -483,7 +478,7 @@ bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, QByteA
         store.setFixed(row, column, fixed);
         return true;
     }
-    case FieldType::Boolean: {
+    case FieldKind::Boolean: {
         quint64 v;
         if (text.compare("TRUE", Qt::CaseInsensitive) == 0)
             v = 1;
@@ -495,9 +490,7 @@ bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, QByteA
         store.setFixed(row, column, fixed);
         return true;
     }
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::Single: {
+    case FieldKind::Float: {
         double v = 0;
         if (!parseDouble(text, v))
             return bad(tr("número"));
@@ -510,8 +503,7 @@ bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, QByteA
         store.setFixed(row, column, fixed);
         return true;
     }
-    case FieldType::Bcd:
-    case FieldType::FmtBcd: {
+    case FieldKind::Decimal: {
         QByteArray bcd;
         if (!PacketValue::bcdFromText(text, f.size, bcd))
             return bad(tr("número decimal"));
@@ -521,7 +513,7 @@ bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, QByteA
             store.setFixed(row, column, bcd.constData());
         return true;
     }
-    case FieldType::Date: {
+    case FieldKind::Date: {
         QDate date;
         qint64 ms = 0;
         if (!parseDateTime(text, date, ms) || !fitsDayNumber(date))
@@ -530,7 +522,7 @@ bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, QByteA
         store.setFixed(row, column, fixed);
         return true;
     }
-    case FieldType::Time: {
+    case FieldKind::Time: {
         const qint64 ms = text.size() >= 8 ? parseTime(text, 0) : -1;
         if (ms < 0)
             return bad(tr("hora HH:MM:SSmmm"));
@@ -538,7 +530,7 @@ bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, QByteA
         store.setFixed(row, column, fixed);
         return true;
     }
-    case FieldType::DateTime: {
+    case FieldKind::DateTime: {
         QDate date;
         qint64 ms = 0;
         if (!parseDateTime(text, date, ms) || !fitsDayNumber(date))
@@ -548,8 +540,7 @@ bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, QByteA
         store.setFixed(row, column, fixed);
         return true;
     }
-    case FieldType::SqlTimeStamp:
-    case FieldType::SqlTimeStampOffset: {
+    case FieldKind::TimeStamp: {
         QDate date;
         qint64 ms = 0;
         // The time stamp keeps its year in 16 bits.
@@ -562,9 +553,13 @@ bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, QByteA
         store.setBytes(row, column, QByteArrayView(stamp, f.size));
         return true;
     }
-    case FieldType::String:
-    case FieldType::FixedChar:
-    case FieldType::Memo: {
+    case FieldKind::Text: {
+        if (traits.wide) {
+            QByteArray bytes;
+            if (!m_xml.toUtf16(text, bytes))
+                return false;
+            return storeVarying(bytes);
+        }
         if (!m_xml.isUtf8())
             return m_xml.keepsCodePageText(text) && storeVarying(text);
         QByteArray bytes;
@@ -572,22 +567,15 @@ bool XmlPacketReader::storeValue(DataPacket& packet, int row, int column, QByteA
             return false;
         return storeVarying(bytes);
     }
-    case FieldType::WideString:
-    case FieldType::WideMemo: {
-        QByteArray bytes;
-        if (!m_xml.toUtf16(text, bytes))
-            return false;
-        return storeVarying(bytes);
-    }
-    case FieldType::Blob: {
+    case FieldKind::Binary: {
         const auto decoded
             = QByteArray::fromBase64Encoding(text.toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
             return bad(tr("base64"));
         return storeVarying(decoded.decoded);
     }
-    case FieldType::Adt:
-    case FieldType::Unknown:
+    case FieldKind::Record:
+    case FieldKind::None:
         break;
     }
     return bad(tr("campo sem valor próprio"));

@@ -24,19 +24,57 @@ QString systemErrorText(int errorNumber)
         return tr("o disco é somente de leitura");
     case ENOENT:
         return tr("o arquivo ou a pasta não existe");
+    case ENAMETOOLONG:
+        return tr("o nome do arquivo é longo demais");
+#ifdef ELOOP
+    case ELOOP:
+        return tr("os atalhos (links simbólicos) do caminho formam um ciclo");
+#endif
+    case ENOTDIR:
+        return tr("uma parte do caminho não é uma pasta");
+    case EEXIST:
+        return tr("o arquivo já existe");
+    case EMFILE:
+    case ENFILE:
+        return tr("há arquivos abertos demais");
+    case EIO:
+        return tr("erro de leitura ou gravação no disco");
+    case EBUSY:
+#ifdef ETXTBSY
+    case ETXTBSY:
+#endif
+        return tr("o arquivo está em uso");
+    case EFBIG:
+        return tr("o arquivo é grande demais");
+    case ENXIO:
+    case ENODEV:
+        return tr("o dispositivo não existe");
+    case ENOMEM:
+        return tr("memória insuficiente");
+    case EXDEV:
+        return tr("o arquivo está em outro disco");
     default:
-        return QString::fromLocal8Bit(std::strerror(errorNumber));
+        // No system text: it would be in the machine's language, and the program speaks Portuguese only.
+        return tr("erro %1 do sistema").arg(errorNumber);
     }
 }
 
 QString systemErrorText(const QFileDevice& file)
 {
     const QString systemText = file.errorString();
-    static const int known[] = {ENOSPC,
+    static const int known[]
+        = {ENOSPC,
 #ifdef EDQUOT
-                                EDQUOT,
+           EDQUOT,
 #endif
-                                EACCES, EPERM, EISDIR, EROFS, ENOENT};
+           EACCES,  EPERM,  EISDIR, EROFS,  ENOENT, ENAMETOOLONG,
+#ifdef ELOOP
+           ELOOP,
+#endif
+#ifdef ETXTBSY
+           ETXTBSY,
+#endif
+           ENOTDIR, EEXIST, EMFILE, ENFILE, EIO,    EBUSY,        EFBIG, ENXIO, ENODEV, ENOMEM, EXDEV};
     for (const int errorNumber : known) {
         if (systemText == QString::fromLocal8Bit(std::strerror(errorNumber))
             || systemText == qt_error_string(errorNumber))

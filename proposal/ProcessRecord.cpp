@@ -2,6 +2,7 @@
 
 #include "data/ClientDataSet.h"
 #include "data/CodePage.h"
+#include "data/DataSetGuards.h"
 #include "platform/CheckDigits.h"
 #include "platform/DataSetError.h"
 #include "platform/Trim.h"
@@ -341,13 +342,13 @@ void buildLotDataSet(ClientDataSet& processo, ClientDataSet& lote)
     Field& lotText = lote.fieldByName(QString::fromLatin1(DES_LOTE));
     Field& itemLot = processo.fieldByName(QString::fromLatin1(NRO_LOTE));
     Field& itemLotText = processo.fieldByName(QString::fromLatin1(DES_LOTE));
-    processo.disableControls();
-    // The lot grid is told once, when all the lots are made, not after each one.
-    lote.disableControls();
-    // The lots already made, by number: a search of the lot dataset for each item would move its cursor (and its
-    // grid) 100,000 times.
-    std::unordered_set<qint64> made;
-    try {
+    {
+        const ControlsDisabled itemViewsStill(processo);
+        // The lot grid is told once, when all the lots are made, not after each one.
+        const ControlsDisabled lotViewsStill(lote);
+        // The lots already made, by number: a search of the lot dataset for each item would move its cursor (and its
+        // grid) 100,000 times.
+        std::unordered_set<qint64> made;
         for (processo.first(); !processo.eof(); processo.next()) {
             const qint64 lot = itemLot.asInteger();
             if (!made.insert(lot).second)
@@ -357,13 +358,7 @@ void buildLotDataSet(ClientDataSet& processo, ClientDataSet& lote)
             lotText.setAsString(itemLotText.asString());
             lote.post();
         }
-    } catch (...) {
-        lote.enableControls();
-        processo.enableControls();
-        throw;
     }
-    lote.enableControls();
-    processo.enableControls();
     lote.first();
     processo.first();
 }

@@ -1,6 +1,8 @@
 #include "proposal/SpreadsheetFile.h"
 
 #include "data/SaveFile.h"
+#include "platform/NativePath.h"
+#include "platform/SystemError.h"
 #include "proposal/SpreadsheetText.h"
 
 #include <QFile>
@@ -21,7 +23,7 @@ bool exportItems(ClientDataSet& items, const QString& fileName, QString* error)
     SaveFile file(fileName);
     if (!file.create() || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
-            *error = QStringLiteral("Planilha \"%1\": %2.").arg(fileName, file.errorString());
+            *error = QStringLiteral("Planilha \"%1\": %2.").arg(nativePath(fileName), file.errorString());
         return false;
     }
     return true;
@@ -40,16 +42,16 @@ bool read(const QString& fileName, QList<ProposalSheet::Entry>& entries, QList<P
         reason = QStringLiteral("o arquivo tem mais de 512 MB");
     QFile file(fileName);
     if (reason.isEmpty() && !file.open(QIODevice::ReadOnly))
-        reason = file.errorString();
+        reason = systemErrorText(file);
     QByteArray bytes;
     if (reason.isEmpty()) {
         bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            reason = file.errorString();
+            reason = systemErrorText(file);
     }
     if (!reason.isEmpty()) {
         if (error)
-            *error = QStringLiteral("Não foi possível ler a planilha %1 (%2).").arg(fileName, reason);
+            *error = QStringLiteral("Não foi possível ler a planilha %1 (%2).").arg(nativePath(fileName), reason);
         return false;
     }
     ProposalSheet::read(bytes, entries, problems);

@@ -1,6 +1,7 @@
 #include "report/ReportPainter.h"
 
 #include "data/SaveFile.h"
+#include "platform/NativePath.h"
 
 #include <QPageLayout>
 #include <QPainter>
@@ -117,7 +118,7 @@ bool ReportPainter::writePdf(const ReportDocument& document, const QString& file
     SaveFile file(fileName);
     const auto fail = [&](const QString& reason) {
         if (errorString) {
-            *errorString = QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(fileName, reason);
+            *errorString = QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(nativePath(fileName), reason);
         }
         return false;
     };

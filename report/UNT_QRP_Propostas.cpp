@@ -3,6 +3,7 @@
 #include "report/ReportLayout.h"
 
 #include "data/ClientDataSet.h"
+#include "data/DataSetGuards.h"
 #include "platform/NumberFormat.h"
 #include "proposal/ProcessRecord.h"
 #include "proposal/ProposalRules.h"
@@ -77,50 +78,6 @@ void setText(Field& target, const QString& text)
     // A text longer than the report field is cut to its size.
     target.setAsString(isStringType(target.dataType()) && target.size() > 0 ? text.left(target.size()) : text);
 }
-
-// Lifts the process dataset's filter for the copy and puts it back afterwards, also when the copy
-// fails half-way, so that the grids are never left frozen on an unfiltered dataset.
-class ProcessScan
-{
-public:
-    explicit ProcessScan(ClientDataSet& processo)
-        : m_processo(processo)
-    {
-        m_processo.disableControls();
-        m_processo.setFiltered(false);
-        m_processo.first();
-    }
-    ~ProcessScan()
-    {
-        if (m_finished) {
-            return;
-        }
-        try {
-            restore();
-        } catch (...) {
-            // The failure that ended the copy is the one to report.
-        }
-    }
-    ProcessScan(const ProcessScan&) = delete;
-    ProcessScan& operator=(const ProcessScan&) = delete;
-
-    void finish()
-    {
-        m_finished = true;
-        restore();
-    }
-
-private:
-    void restore()
-    {
-        m_processo.setFiltered(true);
-        m_processo.enableControls();
-        m_processo.first();
-    }
-
-    ClientDataSet& m_processo;
-    bool m_finished = false;
-};
 
 } // namespace
 
@@ -352,23 +309,29 @@ void TQRP_Propostas::loadProcess(ClientDataSet& processo, const ProposalReportHe
     QRB_RodapeLote->setEnabled(porLote);
 
     createReportDataSet();
-    ProcessScan scan(processo);
-    // The headers of a report with no proposal still show the process and the supplier: they are
-    // the same on every record, so the first one is copied for them.
-    if (!processo.eof()) {
-        CDS_Cabecalho->append();
-        copyRecord(processo, header, *CDS_Cabecalho);
-        CDS_Cabecalho->post();
-    }
-    while (!processo.eof()) {
-        if (processo.fieldByName(named(PR::QTD_PROPOSTA)).asFloat() > 0) {
-            CDS_Relatorio->append();
-            copyRecord(processo, header, *CDS_Relatorio);
-            CDS_Relatorio->post();
+    {
+        // Every record is copied, whatever lot the grids show; the grids stay still and get their filter back,
+        // also when the copy fails half-way.
+        const ControlsDisabled viewsStill(processo);
+        const FilterLifted everyRecord(processo);
+        processo.first();
+        // The headers of a report with no proposal still show the process and the supplier: they are
+        // the same on every record, so the first one is copied for them.
+        if (!processo.eof()) {
+            CDS_Cabecalho->append();
+            copyRecord(processo, header, *CDS_Cabecalho);
+            CDS_Cabecalho->post();
         }
-        processo.next();
+        while (!processo.eof()) {
+            if (processo.fieldByName(named(PR::QTD_PROPOSTA)).asFloat() > 0) {
+                CDS_Relatorio->append();
+                copyRecord(processo, header, *CDS_Relatorio);
+                CDS_Relatorio->post();
+            }
+            processo.next();
+        }
     }
-    scan.finish();
+    processo.first();
     CHB_DadosProcesso->setEnabled(header.finalidade == 1);
 }
 

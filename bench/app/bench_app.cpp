@@ -1,33 +1,29 @@
-// The main window with a 100,000-item process file (lots of 50), driven headless the way the window tests
-// drive it: opening to ready (the supplier written into every record: 100,000 new versions in the change log),
+// The main window with a 100,000-item process file (lots of 50), driven headless by the window tests' driver:
+// opening to ready (the supplier written into every record: 100,000 new versions in the change log),
 // "Gravar" in lot mode and in item mode, a lot switch, and "Encerrar" up to the written file. Goals: opening under
 // 0.25 s, each "Gravar" and lot switch under 30 ms, "Encerrar" under 0.5 s, the window's peak memory (from the
 // opening on, the process file's making left out) under twice the written file.
 //   bench_app [ITENS]        (QT_QPA_PLATFORM=offscreen unless set)
 #include "support/ModalResponder.h"
+#include "support/WindowDriver.h"
 
 #include "app/UNT_VELQPropostas.h"
 #include "bench/MemoryUse.h"
 #include "bench/ProcessGenerator.h"
-#include "controls/MemoEdit.h"
 #include "data/ClientDataSet.h"
 #include "widgets/Application.h"
 #include "widgets/DBGrid.h"
-#include "widgets/MaskedEdit.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTextStream>
 
 #include <algorithm>
-#include <memory>
 
 #ifdef Q_OS_LINUX
 #include <fstream>
@@ -89,14 +85,27 @@ struct Figures
     double maximum() const { return *std::max_element(values.begin(), values.end()); }
 };
 
-class Driver
+// A step of the driver that could not be done ends the bench: its figures would mean nothing.
+void failedStep(const QString& what, const WindowDriver::CallSite& where)
+{
+    fail(QStringLiteral("%1 (%2:%3)").arg(what, QString::fromUtf8(where.file)).arg(where.line));
+}
+
+template<typename T>
+T* need(T* found, const char* name)
+{
+    if (!found)
+        fail(QStringLiteral("no %1").arg(QLatin1String(name)));
+    return found;
+}
+
+// A fresh main window with the driver the window tests use, its dialogs answered by its own responder.
+class BenchWindow
 {
 public:
-    Driver()
-        : m_window(std::make_unique<TFRM_VELQPropostas>())
+    BenchWindow()
     {
-        m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
+        if (!driver.showNewWindow())
             fail(QStringLiteral("the window was not shown"));
         settle();
     }
@@ -104,76 +113,44 @@ public:
     template<typename T>
     T* find(const char* name) const
     {
-        T* widget = m_window->findChild<T*>(QLatin1String(name));
-        if (!widget)
-            fail(QStringLiteral("no %1").arg(QLatin1String(name)));
-        return widget;
+        return need(driver.find<T>(name), name);
     }
-    ClientDataSet* dataSet(const char* name) const { return find<ClientDataSet>(name); }
-    ModalResponder& responder() { return m_responder; }
-    bool visible() const { return m_window->isVisible(); }
-
-    void click(QWidget* target) { QTest::mouseClick(target, Qt::LeftButton); }
-
-    void type(QWidget* target, const QString& text)
-    {
-        click(target);
-        QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(target, Qt::Key_Delete);
-        QTest::keyClicks(target, text);
-    }
-
-    void choose(QComboBox* combo, int index)
-    {
-        while (combo->currentIndex() < index)
-            QTest::keyClick(combo, Qt::Key_Down);
-        while (combo->currentIndex() > index)
-            QTest::keyClick(combo, Qt::Key_Up);
-    }
-
-    void clickRow(DBGrid* grid, int row)
-    {
-        grid->scrollTo(grid->model()->index(row, 1));
-        const QRect box = grid->visualRect(grid->model()->index(row, 1));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, box.center());
-    }
+    bool visible() const { return driver.window()->isVisible(); }
 
     // Purpose "Processo Licitatório", the supplier confirmed, ready for "Abrir Processo".
     void confirmSupplier()
     {
-        choose(find<QComboBox>("CMB_Finalidade"), 1);
-        choose(find<QComboBox>("CMB_Identificacao"), 1);
-        type(find<MaskedEdit>("MSK_CodigoNacional"), Cnpj);
-        type(find<QLineEdit>("EDT_NomeFornecedor"), QStringLiteral("Fornecedor de Teste Ltda"));
-        click(find<QPushButton>("BBT_GravarFornecedor"));
+        driver.choose(find<QComboBox>("CMB_Finalidade"), 1);
+        driver.confirmSupplier(1, Cnpj, QStringLiteral("Fornecedor de Teste Ltda"));
         settle();
     }
 
     double open(const QString& path, const char* focusGrid)
     {
-        m_responder.expect(ModalResponder::openFile(path));
         DBGrid* grid = find<DBGrid>(focusGrid);
-        const double time = milliseconds([&] { click(find<QPushButton>("BBT_Arquivo")); },
+        const double time = milliseconds([&] { driver.open(find<QPushButton>("BBT_Arquivo"), path); },
                                          [grid] { return QApplication::focusWidget() == grid; });
-        if (m_responder.pending() || dataSet("CDS_Processo")->recordCount() == 0)
-            fail(QStringLiteral("the file was not opened: %1").arg(m_responder.log().join(u'\n')));
+        if (find<ClientDataSet>("CDS_Processo")->recordCount() == 0)
+            fail(QStringLiteral("the file was not opened: %1").arg(responder.log().join(u'\n')));
         return time;
     }
 
     // Types a brand, the quantity in item mode, and a price; times only the click on "Gravar".
     double record(bool itemMode, int price)
     {
-        type(find<QLineEdit>("EDT_Marca"), QStringLiteral("Marca"));
-        if (itemMode)
-            type(find<TMemoEdit>("MED_Quantidade"), QStringLiteral("1"));
-        type(find<TMemoEdit>("MED_ValorUnitario"), QString::number(price));
+        driver.fillItem(QStringLiteral("Marca"), itemMode ? QStringLiteral("1") : QString(), QString::number(price));
         settle();
-        return milliseconds([&] { click(find<QPushButton>("BBT_Gravar")); });
+        return milliseconds([&] { driver.click(find<QPushButton>("BBT_Gravar")); });
     }
 
-private:
-    std::unique_ptr<TFRM_VELQPropostas> m_window;
-    ModalResponder m_responder;
+    // "Encerrar" with an Ok for each of its dialogs, timed until the window is gone; what the dialogs showed.
+    double close(int dialogs, QStringList& shown)
+    {
+        return milliseconds([&] { shown = driver.close(dialogs); }, [this] { return !visible(); });
+    }
+
+    ModalResponder responder;
+    WindowDriver driver {responder, failedStep};
 };
 
 } // namespace
@@ -207,27 +184,26 @@ int main(int argc, char* argv[])
     resetPeakMemory();
     const qint64 startKb = statusKb("VmRSS");
     {
-        Driver window;
+        BenchWindow window;
         window.confirmSupplier();
         openLot = window.open(lotFile, "DBG_Lote");
         auto* itemGrid = window.find<DBGrid>("DBG_Item");
-        window.clickRow(itemGrid, 0);
+        window.driver.clickRow(itemGrid, 0);
         settle();
         for (int i = 0; i < 50; ++i)
             recordLot.values.append(window.record(false, 2 + i % 7));
         auto* lotGrid = window.find<DBGrid>("DBG_Lote");
-        ClientDataSet* lots = window.dataSet("CDS_Lote");
+        ClientDataSet* lots = window.find<ClientDataSet>("CDS_Lote");
         for (int row : {10, 500, 1999, 1000, 1, 1500}) {
             if (row >= lots->recordCount())
                 continue;
-            switchLot.values.append(milliseconds([&] { window.clickRow(lotGrid, row); }));
+            switchLot.values.append(milliseconds([&] { window.driver.clickRow(lotGrid, row); }));
         }
-        window.responder().expect(ModalResponder::ok());
-        closeLot = milliseconds([&] { window.click(window.find<QPushButton>("BBT_Encerrar")); },
-                                [&] { return !window.visible(); });
+        QStringList shown;
+        closeLot = window.close(1, shown);
         const QString written = QDir(folder.path()).filePath(QStringLiteral("PL_000045_2026_%1.PRO").arg(Cnpj));
         if (!QFileInfo::exists(written))
-            fail(QStringLiteral("no proposal file: %1").arg(window.responder().log().join(u'\n')));
+            fail(QStringLiteral("no proposal file: %1").arg(shown.join(u'\n')));
         writtenSize = QFileInfo(written).size();
         windowPeakKb = statusKb("VmHWM") - startKb;
     }
@@ -238,17 +214,15 @@ int main(int argc, char* argv[])
     double openItem = 0;
     double closeItem = 0;
     {
-        Driver window;
+        BenchWindow window;
         window.confirmSupplier();
         openItem = window.open(itemFile, "DBG_Item");
-        window.clickRow(window.find<DBGrid>("DBG_Item"), 0);
+        window.driver.clickRow(window.find<DBGrid>("DBG_Item"), 0);
         settle();
         for (int i = 0; i < 20; ++i)
             recordItem.values.append(window.record(true, 3 + i % 5));
-        window.responder().expect(ModalResponder::ok()); // "Existem itens sem propostas": Ok
-        window.responder().expect(ModalResponder::ok()); // written
-        closeItem = milliseconds([&] { window.click(window.find<QPushButton>("BBT_Encerrar")); },
-                                 [&] { return !window.visible(); });
+        QStringList shown; // "Existem itens sem propostas", then the file written: Ok to both
+        closeItem = window.close(2, shown);
     }
     QDir::setCurrent(cwd);
 

@@ -135,6 +135,7 @@ private slots:
     void relatorioWritesPdf();
     void relatorioThroughTheTool();
     void outOfMemoryEndsWithAMessage();
+    void generalHelpNamesEveryOption();
 
 private:
     QString path(QString text) const;
@@ -771,6 +772,30 @@ void TestVelqPacote::relatorioWritesPdf()
 QTEST_MAIN(TestVelqPacote)
 // Memory that runs out inside a command (a file far larger than any real one) ends the tool with a Portuguese message
 // and status 2, not with an abort.
+// The tool's help names every option of each command on that command's line, so that none (propor's
+// --confirmar) is found only by asking the command itself.
+void TestVelqPacote::generalHelpNamesEveryOption()
+{
+    const PacoteTool tool(std::make_unique<RelatorioPdfCommand>());
+    const QString help = tool.help();
+    const QString commands = help.section(QStringLiteral("Comandos:\n"), 1).section(QStringLiteral("\n\n"), 0, 0);
+    QStringList seen;
+    for (const QString& line : commands.split(u'\n')) {
+        if (line.startsWith(QStringLiteral("   ")))
+            continue; // a summary below a long usage line
+        const QString name = line.section(u' ', 2, 2);
+        const Command* command = tool.command(name);
+        QVERIFY2(command, qPrintable(line));
+        for (const QString& option : command->options()) {
+            const QRegularExpression named(QStringLiteral("[ \\[]%1[ \\]]|[ \\[]%1$").arg(option));
+            QVERIFY2(line.contains(named), qPrintable(QStringLiteral("%1: %2").arg(name, option)));
+        }
+        seen << name;
+    }
+    QCOMPARE(seen.size(), 7);
+    QVERIFY(help.contains(QStringLiteral("[--pasta PASTA] [--finalidade cotacao|licitacao] [--confirmar]\n")));
+}
+
 void TestVelqPacote::outOfMemoryEndsWithAMessage()
 {
     QString text;

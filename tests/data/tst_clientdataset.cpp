@@ -2,6 +2,7 @@
 
 #include "data/ClientDataSet.h"
 #include "data/DataPacket.h"
+#include "data/DataSetGuards.h"
 #include "data/PacketReader.h"
 #include "data/PacketWriter.h"
 #include "platform/DataSetError.h"
@@ -30,6 +31,8 @@ private slots:
     void unsupportedFilter();
     void afterScrollOnEveryMove();
     void bookmarkAndLocate();
+    void guardsPutTheStateBack_data();
+    void guardsPutTheStateBack();
     void editCancelAndAppendCancel();
     void saveWritesEveryRecordWhateverTheFilter_data();
     void saveWritesEveryRecordWhateverTheFilter();
@@ -242,6 +245,60 @@ void TestClientDataSet::bookmarkAndLocate()
     ds.setFilter(QStringLiteral("NRO_LOTE = 1"));
     ds.setFiltered(true);
     QVERIFY(errorOf([&] { ds.gotoBookmark(mark); }).startsWith(u"Registro não encontrado"));
+}
+
+void TestClientDataSet::guardsPutTheStateBack_data()
+{
+    QTest::addColumn<bool>("fails"); // the pass throws half-way
+    QTest::addColumn<bool>("recordLeavesFilter"); // the pass moves the kept record out of the filter
+    QTest::addColumn<QString>("error");
+
+    const QString failure = QStringLiteral("falha no meio da passagem");
+    QTest::newRow("normal exit") << false << false << QString();
+    QTest::newRow("exception") << true << false << failure;
+    QTest::newRow("record gone, normal exit")
+        << false << true << QStringLiteral("Registro não encontrado: o marcador não está entre os registros visíveis.");
+    QTest::newRow("record gone, exception: the cause is reported") << true << true << failure;
+}
+
+// A pass over every record with the views still: whatever way it ends, the filter, the record and the views come
+// back, and the views are told once.
+void TestClientDataSet::guardsPutTheStateBack()
+{
+    QFETCH(bool, fails);
+    QFETCH(bool, recordLeavesFilter);
+    QFETCH(QString, error);
+    ClientDataSet ds;
+    openProcess(ds);
+    ds.setFilter(QStringLiteral("NRO_LOTE = 12"));
+    ds.setFiltered(true);
+    ds.next(); // item 6
+    QSignalSpy enabled(&ds, &ClientDataSet::controlsEnabled);
+
+    const QString shown = errorOf([&] {
+        const ControlsDisabled still(ds);
+        const RecordKept kept(ds);
+        const FilterLifted every(ds);
+        QVERIFY(ds.controlsDisabled());
+        QCOMPARE(ds.recordCount(), 6);
+        if (recordLeavesFilter) {
+            QVERIFY(ds.locate(QStringLiteral("NRO_ITEM"), 6));
+            ds.edit();
+            ds.fieldByName(QStringLiteral("NRO_LOTE")).setAsInteger(2);
+            ds.post();
+        }
+        ds.last();
+        if (fails)
+            throw DataSetError(QStringLiteral("falha no meio da passagem"));
+    });
+    QCOMPARE(shown, error);
+    QVERIFY(!ds.controlsDisabled());
+    QCOMPARE(enabled.count(), 1);
+    QVERIFY(ds.filtered());
+    QCOMPARE(ds.filter(), QStringLiteral("NRO_LOTE = 12"));
+    QCOMPARE(ds.recordCount(), recordLeavesFilter ? 1 : 2);
+    if (!recordLeavesFilter)
+        QCOMPARE(ds.fieldByName(QStringLiteral("NRO_ITEM")).asInteger(), 6);
 }
 
 void TestClientDataSet::editCancelAndAppendCancel()
@@ -612,7 +669,8 @@ void TestClientDataSet::saveFailureKeepsExistingFile()
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
-    QVERIFY2(error.startsWith(QStringLiteral("Arquivo \"%1\": ").arg(target)), qPrintable(error));
+    QVERIFY2(error.startsWith(QStringLiteral("Arquivo \"%1\": ").arg(QDir::toNativeSeparators(target))),
+             qPrintable(error));
     QCOMPARE(fileBytes(target), QByteArray("original"));
 #else
     // No file size limit to stop the write part-way here; the whole write must replace the existing file
@@ -624,7 +682,9 @@ void TestClientDataSet::saveFailureKeepsExistingFile()
              QStringList {QStringLiteral("PL_000045_2026_12123123000199.PRO")});
 
     const QString noFolder = dir.filePath(QStringLiteral("nao-existe/x.PRO"));
-    QVERIFY(errorOf([&] { ds.saveToFile(noFolder); }).startsWith(QStringLiteral("Arquivo \"%1\": ").arg(noFolder)));
+    QCOMPARE(errorOf([&] { ds.saveToFile(noFolder); }),
+             QStringLiteral("Arquivo \"%1\": não foi possível criar o arquivo (o arquivo ou a pasta não existe).")
+                 .arg(QDir::toNativeSeparators(noFolder)));
 }
 
 void TestClientDataSet::stateErrors()
@@ -659,7 +719,8 @@ void TestClientDataSet::failedLoadLeavesDataSetClosed()
     openProcess(ds);
     const QString broken = fixturePath(QStringLiteral("invalidos/PL_000049_2026.KRD"));
     const QString error = errorOf([&] { ds.loadFromFile(broken); });
-    QVERIFY2(error.startsWith(QStringLiteral("Arquivo \"%1\", byte ").arg(broken)), qPrintable(error));
+    QVERIFY2(error.startsWith(QStringLiteral("Arquivo \"%1\", byte ").arg(QDir::toNativeSeparators(broken))),
+             qPrintable(error));
     QVERIFY(!ds.isActive());
     QVERIFY(ds.isEmpty());
     QCOMPARE(ds.recordCount(), 0);
@@ -667,7 +728,7 @@ void TestClientDataSet::failedLoadLeavesDataSetClosed()
 
     const QString missing = QStringLiteral("/nao/existe/CP_1.KRD");
     QCOMPARE(errorOf([&] { ds.loadFromFile(missing); }),
-             QStringLiteral("Arquivo \"%1\": o arquivo não existe.").arg(missing));
+             QStringLiteral("Arquivo \"%1\": o arquivo não existe.").arg(QDir::toNativeSeparators(missing)));
 }
 
 void TestClientDataSet::conversions_data()

@@ -7,6 +7,7 @@
 #include "data/PacketWriter.h"
 #include "platform/DataSetError.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QTest>
 
@@ -388,7 +389,8 @@ void TestPacketConformance::sharedFixtures()
         QCOMPARE(dataSet.packet().codePage(), 1252);
     } catch (const DataSetError& e) {
         QVERIFY2(!error.isEmpty(), qPrintable(e.message()));
-        QVERIFY2(e.message().startsWith(QStringLiteral("Arquivo \"%1\", byte ").arg(fixturePath(path))),
+        QVERIFY2(e.message().startsWith(
+                     QStringLiteral("Arquivo \"%1\", byte ").arg(QDir::toNativeSeparators(fixturePath(path)))),
                  qPrintable(e.message()));
         QVERIFY2(e.message().endsWith(error), qPrintable(e.message()));
         QVERIFY(!dataSet.isActive());

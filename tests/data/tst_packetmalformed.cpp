@@ -84,19 +84,24 @@ void TestPacketMalformed::brokenBinary_data()
     const PacketBytes oneR8 = PacketBytes().header(1, 1).field("V", 8, 4).u16(0);
 
     QTest::newRow("empty file") << QByteArray() << "Arquivo \"teste.KRD\": o arquivo está vazio.";
-    QTest::newRow("neither binary nor XML") << QByteArray("PK\x03\x04 zip") << "nem binário nem XML";
+    QTest::newRow("neither binary nor XML")
+        << QByteArray("PK\x03\x04 zip")
+        << "Arquivo \"teste.KRD\", linha 1: o conteúdo não é um pacote de dados, nem binário nem XML.";
     QTest::newRow("header size below 24")
         << PacketBytes().u32(0xBDE01996).u16(1).u16(0).u32(8).u16(0).u32(0).u32(3).u16(0).bytes()
-        << "byte 8: tamanho de cabeçalho inválido (8).";
+        << "Arquivo \"teste.KRD\", byte 8: tamanho de cabeçalho inválido (8).";
     QTest::newRow("absurd row count")
         << PacketBytes().header(1, 0x7FFFFFFF).field("V", 8, 4).u16(0).u8(0).u8(0).f64(1).bytes()
-        << "byte 14: o cabeçalho anuncia 2147483647 registros, mais do que cabem no arquivo.";
-    QTest::newRow("absurd column count") << PacketBytes().header(0xFFFF, 0).field("V", 8, 4).bytes()
-                                         << "byte 12: o cabeçalho anuncia 65535 campos";
-    QTest::newRow("absurd field param count") << PacketBytes().header(1, 0).field("V", 8, 4, 0, 60000).u16(0).bytes()
-                                              << "o campo \"V\" anuncia 60000 parâmetros";
+        << "Arquivo \"teste.KRD\", byte 14: o cabeçalho anuncia 2147483647 registros, mais do que cabem no arquivo.";
+    QTest::newRow("absurd column count")
+        << PacketBytes().header(0xFFFF, 0).field("V", 8, 4).bytes()
+        << "Arquivo \"teste.KRD\", byte 12: o cabeçalho anuncia 65535 campos, mais do que cabem no arquivo.";
+    QTest::newRow("absurd field param count")
+        << PacketBytes().header(1, 0).field("V", 8, 4, 0, 60000).u16(0).bytes()
+        << "Arquivo \"teste.KRD\", byte 24: o campo \"V\" anuncia 60000 parâmetros, mais do que cabem no arquivo.";
     QTest::newRow("absurd dataset param count")
-        << PacketBytes().header(1, 0).field("V", 8, 4).u16(50000).bytes() << "o pacote anuncia 50000 parâmetros";
+        << PacketBytes().header(1, 0).field("V", 8, 4).u16(50000).bytes()
+        << "Arquivo \"teste.KRD\", byte 34: o pacote anuncia 50000 parâmetros, mais do que cabem no arquivo.";
     QTest::newRow("array param past the end") << PacketBytes()
                                                      .header(1, 0)
                                                      .field("V", 8, 4)
@@ -106,42 +111,48 @@ void TestPacketMalformed::brokenBinary_data()
                                                      .u16(0x82)
                                                      .u32(0x40000000)
                                                      .bytes()
-                                              << "o parâmetro \"DEFAULT_ORDER\" anuncia 1073741824 elementos";
+                                              << "Arquivo \"teste.KRD\", byte 54: o parâmetro \"DEFAULT_ORDER\" "
+                                                 "anuncia 1073741824 elementos, mais do que cabem no arquivo.";
     QTest::newRow("string param past the end")
         << PacketBytes().header(1, 0).field("V", 8, 4).u16(1).name("X").u16(4).u16(0x49).u32(0xFFFFFF00).bytes()
-        << "o parâmetro \"X\" anuncia 4294967040 bytes";
+        << "Arquivo \"teste.KRD\", byte 42: o parâmetro \"X\" anuncia 4294967040 bytes, mais do que restam no arquivo.";
     QTest::newRow("param prefix of 3 bytes")
         << PacketBytes().header(1, 0).field("V", 8, 4).u16(1).name("X").u16(3).u16(0x49).u8(0).bytes()
-        << "o parâmetro \"X\" tem um prefixo de tamanho inválido (3 bytes).";
+        << "Arquivo \"teste.KRD\", byte 42: o parâmetro \"X\" tem um prefixo de tamanho inválido (3 bytes).";
     QTest::newRow("memo value past the end")
         << PacketBytes().header(1, 1).field("M", 4, 0x4B).u16(0).u8(0).u8(0).u32(0xFFFFFFF0).text("abc").bytes()
-        << "o valor do campo \"M\" no registro 1 anuncia 4294967280 bytes, mais do que restam no arquivo.";
-    QTest::newRow("unknown type") << PacketBytes().header(1, 0).field("R", 4, 0x0F).u16(0).bytes()
-                                  << "byte 24: o campo \"R\" tem um tipo desconhecido (tipo 0x000f, tamanho 4).";
-    QTest::newRow("integer of 3 bytes") << PacketBytes().header(1, 0).field("I", 3, 1).u16(0).bytes()
-                                        << "tipo desconhecido (tipo 0x0001, tamanho 3)";
-    QTest::newRow("nested table") << PacketBytes().header(2, 0, 2).field("T", 1, 0x050E).field("C", 4, 1).u16(0).bytes()
-                                  << "o campo \"T\" é uma tabela aninhada, que este programa não lê.";
+        << "Arquivo \"teste.KRD\", byte 38: o valor do campo \"M\" no registro 1 anuncia 4294967280 bytes, mais do que "
+           "restam no arquivo.";
+    QTest::newRow("unknown type")
+        << PacketBytes().header(1, 0).field("R", 4, 0x0F).u16(0).bytes()
+        << "Arquivo \"teste.KRD\", byte 24: o campo \"R\" tem um tipo desconhecido (tipo 0x000f, tamanho 4).";
+    QTest::newRow("integer of 3 bytes")
+        << PacketBytes().header(1, 0).field("I", 3, 1).u16(0).bytes()
+        << "Arquivo \"teste.KRD\", byte 24: o campo \"I\" tem um tipo desconhecido (tipo 0x0001, tamanho 3).";
+    QTest::newRow("nested table")
+        << PacketBytes().header(2, 0, 2).field("T", 1, 0x050E).field("C", 4, 1).u16(0).bytes()
+        << "Arquivo \"teste.KRD\", byte 24: o campo \"T\" é uma tabela aninhada, que este programa não lê.";
     QTest::newRow("ADT with more children than fields")
         << PacketBytes().header(2, 0, 2).field("A", 5, 0x010C).field("C", 4, 1).u16(0).bytes()
-        << "o campo \"A\" anuncia 5 subcampos";
-    QTest::newRow("change log citing a missing row")
-        << PacketBytes()
-               .header(1, 1)
-               .field("V", 8, 4)
-               .u16(1)
-               .name("CHANGE_LOG")
-               .u16(4)
-               .u16(0x82)
-               .u32(3)
-               .u32(9)
-               .u32(1)
-               .u32(8)
-               .u8(0)
-               .u8(0)
-               .f64(1)
-               .bytes()
-        << "o registro de alterações (CHANGE_LOG) cita a linha 9 de um pacote de 1 linhas.";
+        << "Arquivo \"teste.KRD\", byte 24: o campo \"A\" anuncia 5 subcampos, mas o pacote não tem tantos campos "
+           "depois dele.";
+    QTest::newRow("change log citing a missing row") << PacketBytes()
+                                                            .header(1, 1)
+                                                            .field("V", 8, 4)
+                                                            .u16(1)
+                                                            .name("CHANGE_LOG")
+                                                            .u16(4)
+                                                            .u16(0x82)
+                                                            .u32(3)
+                                                            .u32(9)
+                                                            .u32(1)
+                                                            .u32(8)
+                                                            .u8(0)
+                                                            .u8(0)
+                                                            .f64(1)
+                                                            .bytes()
+                                                     << "Arquivo \"teste.KRD\", byte 34: o registro de alterações "
+                                                        "(CHANGE_LOG) cita a linha 9 de um pacote de 1 linhas.";
     QTest::newRow("change log in a loop") << PacketBytes()
                                                  .header(1, 3)
                                                  .field("V", 8, 4)
@@ -169,8 +180,8 @@ void TestPacketMalformed::brokenBinary_data()
                                                  .u8(0)
                                                  .f64(3)
                                                  .bytes()
-                                          << "o registro de alterações (CHANGE_LOG) faz da linha 2 a nova versão de "
-                                             "duas linhas.";
+                                          << "Arquivo \"teste.KRD\", byte 34: o registro de alterações (CHANGE_LOG) "
+                                             "faz da linha 2 a nova versão de duas linhas.";
     // Rows of one r8 field with the given states, and a CHANGE_LOG.
     const auto withLog = [](const QList<quint8>& states, const QList<quint32>& log) {
         PacketBytes bytes;
@@ -189,14 +200,18 @@ void TestPacketMalformed::brokenBinary_data()
     };
     // Every row replaces another: no first version is left, and the file would read as no record at all.
     QTest::newRow("change log where every row replaces another")
-        << withLog({9, 9}, {1, 2, 8, 2, 1, 8}) << "o registro de alterações (CHANGE_LOG) forma um ciclo na linha 1.";
+        << withLog({9, 9}, {1, 2, 8, 2, 1, 8})
+        << "Arquivo \"teste.KRD\", byte 34: o registro de alterações (CHANGE_LOG) forma um ciclo na linha 1.";
     QTest::newRow("change log looping after a first version")
-        << withLog({1, 9, 9}, {2, 1, 8, 3, 2, 8, 2, 3, 8}) << "faz da linha 2 a nova versão de duas linhas.";
+        << withLog({1, 9, 9}, {2, 1, 8, 3, 2, 8, 2, 3, 8})
+        << "Arquivo \"teste.KRD\", byte 34: o registro de alterações (CHANGE_LOG) faz da linha 2 a nova versão de duas "
+           "linhas.";
     QTest::newRow("change log replacing a version twice")
         << withLog({1, 8, 8}, {2, 1, 8, 3, 1, 8})
-        << "o registro de alterações (CHANGE_LOG) substitui a linha 1 duas vezes.";
+        << "Arquivo \"teste.KRD\", byte 34: o registro de alterações (CHANGE_LOG) substitui a linha 1 duas vezes.";
     QTest::newRow("change log of a row replacing itself")
-        << withLog({0, 8}, {2, 2, 8}) << "o registro de alterações (CHANGE_LOG) forma um ciclo na linha 2.";
+        << withLog({0, 8}, {2, 2, 8})
+        << "Arquivo \"teste.KRD\", byte 34: o registro de alterações (CHANGE_LOG) forma um ciclo na linha 2.";
     Q_UNUSED(oneR8);
 }
 
@@ -205,8 +220,7 @@ void TestPacketMalformed::brokenBinary()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, error);
     const QString message = readError(bytes);
-    QVERIFY2(message.contains(error), qPrintable(message));
-    QVERIFY2(message.startsWith(QStringLiteral("Arquivo \"teste.KRD\"")), qPrintable(message));
+    QCOMPARE(message, error);
     // The copy that passes rows on as read refuses alike, also when the fault comes after rows it passed on.
     QCOMPARE(copyError(bytes), message);
 }
@@ -219,64 +233,83 @@ void TestPacketMalformed::brokenXml_data()
     QTest::newRow("entity expansion (DOCTYPE)")
         << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [<!ENTITY lol \"lol\"><!ENTITY lol2 "
                       "\"&lol;&lol;&lol;&lol;&lol;&lol;\">]>\n<DATAPACKET Version=\"2.0\"/>")
-        << "linha 2: declarações de tipo de documento (DOCTYPE) e entidades não são aceitas.";
-    QTest::newRow("undeclared entity") << xmlPacket(oneField, "<ROW N=\"&lol;\"/>") << "entidade \"&lol;\" não aceita";
+        << "Arquivo \"teste.KRD\", linha 2: declarações de tipo de documento (DOCTYPE) e entidades não são aceitas.";
+    QTest::newRow("undeclared entity") << xmlPacket(oneField, "<ROW N=\"&lol;\"/>")
+                                       << "Arquivo \"teste.KRD\", linha 1: entidade \"&lol;\" não aceita: só as cinco "
+                                          "entidades do XML e referências de caractere são lidas.";
     QString deep;
     QByteArray fields = "<FIELD attrname=\"L\" fieldtype=\"i4\"/>";
     for (int i = 0; i < 100; ++i)
         fields = "<FIELD attrname=\"A" + QByteArray::number(i) + "\" fieldtype=\"ADT\"><FIELDS>" + fields
             + "</FIELDS></FIELD>";
-    QTest::newRow("deep nesting") << xmlPacket(fields, "") << "elementos aninhados em excesso.";
-    QTest::newRow("tag never closed") << QByteArray("<DATAPACKET Version=\"2.0\"><METADATA") << "termina no meio";
-    QTest::newRow("attribute value never closed") << xmlPacket(oneField, "<ROW N=\"1/>") << "aspas sem fechamento";
-    QTest::newRow("text between elements") << xmlPacket(oneField, "<ROW N=\"1\"/>texto") << "texto inesperado";
-    QTest::newRow("another root") << QByteArray("<?xml version=\"1.0\"?>\n\n<html><body/></html>")
-                                  << "linha 3: o elemento raiz é <html>, não <DATAPACKET>";
-    QTest::newRow("unknown field type") << xmlPacket("<FIELD attrname=\"X\" fieldtype=\"blob9\"/>", "")
-                                        << "o campo \"X\" tem um tipo desconhecido (\"blob9\").";
-    QTest::newRow("nested table") << xmlPacket("<FIELD attrname=\"X\" fieldtype=\"nested\"/>", "")
-                                  << "o campo \"X\" é uma tabela aninhada";
-    QTest::newRow("value of no field") << xmlPacket(oneField, "<ROW Z=\"1\"/>")
-                                       << "atributo \"Z\" não corresponde a nenhum campo.";
-    QTest::newRow("repeated attribute") << xmlPacket(oneField, "<ROW N=\"1\" N=\"2\"/>") << "atributo \"N\" repetido.";
-    QTest::newRow("not an integer") << xmlPacket(oneField, "<ROW N=\"12a\"/>")
-                                    << "valor inválido \"12a\" no campo \"N\" (inteiro).";
+    QTest::newRow("deep nesting") << xmlPacket(fields, "")
+                                  << "Arquivo \"teste.KRD\", linha 1: elementos aninhados em excesso.";
+    QTest::newRow("tag never closed") << QByteArray("<DATAPACKET Version=\"2.0\"><METADATA")
+                                      << "Arquivo \"teste.KRD\", linha 1: o XML termina no meio de uma marca.";
+    QTest::newRow("attribute value never closed")
+        << xmlPacket(oneField, "<ROW N=\"1/>")
+        << "Arquivo \"teste.KRD\", linha 1: \"<\" sem escape num valor de atributo (aspas sem fechamento?).";
+    QTest::newRow("text between elements")
+        << xmlPacket(oneField, "<ROW N=\"1\"/>texto")
+        << "Arquivo \"teste.KRD\", linha 1: texto inesperado fora dos elementos: \"texto</ROWDATA></DAT\".";
+    QTest::newRow("another root")
+        << QByteArray("<?xml version=\"1.0\"?>\n\n<html><body/></html>")
+        << "Arquivo \"teste.KRD\", linha 3: o elemento raiz é <html>, não <DATAPACKET>: não é um pacote de dados.";
+    QTest::newRow("unknown field type") << xmlPacket(
+        "<FIELD attrname=\"X\" fieldtype=\"blob9\"/>",
+        "") << "Arquivo \"teste.KRD\", linha 1: o campo \"X\" tem um tipo desconhecido (\"blob9\").";
+    QTest::newRow("nested table") << xmlPacket(
+        "<FIELD attrname=\"X\" fieldtype=\"nested\"/>",
+        "") << "Arquivo \"teste.KRD\", linha 1: o campo \"X\" é uma tabela aninhada, que este programa não lê.";
+    QTest::newRow("value of no field") << xmlPacket(
+        oneField, "<ROW Z=\"1\"/>") << "Arquivo \"teste.KRD\", linha 1: atributo \"Z\" não corresponde a nenhum campo.";
+    QTest::newRow("repeated attribute") << xmlPacket(oneField, "<ROW N=\"1\" N=\"2\"/>")
+                                        << "Arquivo \"teste.KRD\", linha 1: atributo \"N\" repetido.";
+    QTest::newRow("not an integer") << xmlPacket(
+        oneField,
+        "<ROW N=\"12a\"/>") << "Arquivo \"teste.KRD\", linha 1: valor inválido \"12a\" no campo \"N\" (inteiro).";
     QTest::newRow("integer out of range")
-        << xmlPacket("<FIELD attrname=\"N\" fieldtype=\"i2\"/>", "<ROW N=\"40000\"/>") << "valor inválido \"40000\"";
-    QTest::newRow("impossible date") << xmlPacket("<FIELD attrname=\"D\" fieldtype=\"date\"/>", "<ROW D=\"20260230\"/>")
-                                     << "data AAAAMMDD";
+        << xmlPacket("<FIELD attrname=\"N\" fieldtype=\"i2\"/>", "<ROW N=\"40000\"/>")
+        << "Arquivo \"teste.KRD\", linha 1: valor inválido \"40000\" no campo \"N\" (inteiro).";
+    QTest::newRow("impossible date")
+        << xmlPacket("<FIELD attrname=\"D\" fieldtype=\"date\"/>", "<ROW D=\"20260230\"/>")
+        << "Arquivo \"teste.KRD\", linha 1: valor inválido \"20260230\" no campo \"D\" (data AAAAMMDD).";
     QTest::newRow("bad base64") << xmlPacket("<FIELD attrname=\"B\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>",
                                              "<ROW B=\"@@@\"/>")
-                                << "(base64)";
+                                << "Arquivo \"teste.KRD\", linha 1: valor inválido \"@@@\" no campo \"B\" (base64).";
     QTest::newRow("content after the packet") << xmlPacket(oneField, "") + "<x/>"
-                                              << "conteúdo depois de </DATAPACKET>.";
+                                              << "Arquivo \"teste.KRD\", linha 1: conteúdo depois de </DATAPACKET>.";
     QTest::newRow("surrogate character reference")
-        << xmlPacket(oneField, "<ROW N=\"&#xD800;\"/>") << "referência de caractere inválida \"&#xD800;\".";
+        << xmlPacket(oneField, "<ROW N=\"&#xD800;\"/>")
+        << "Arquivo \"teste.KRD\", linha 1: referência de caractere inválida \"&#xD800;\".";
     QTest::newRow("character reference past Unicode")
-        << xmlPacket(oneField, "<ROW N=\"&#1114112;\"/>") << "referência de caractere inválida \"&#1114112;\".";
+        << xmlPacket(oneField, "<ROW N=\"&#1114112;\"/>")
+        << "Arquivo \"teste.KRD\", linha 1: referência de caractere inválida \"&#1114112;\".";
     QTest::newRow("wrong end tag") << QByteArray("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS></FIELD>")
-                                   << "esperava <FIELD> ou </FIELDS>.";
-    QTest::newRow("CDATA") << xmlPacket(oneField, "<![CDATA[x]]>") << "CDATA";
+                                   << "Arquivo \"teste.KRD\", linha 1: esperava <FIELD> ou </FIELDS>.";
+    QTest::newRow("CDATA")
+        << xmlPacket(oneField, "<![CDATA[x]]>")
+        << "Arquivo \"teste.KRD\", linha 1: marca inesperada \"<!\" (seções CDATA e declarações não são aceitas).";
     QTest::newRow("rows without ROWDATA end") << QByteArray("<DATAPACKET><METADATA><FIELDS>" + oneField
                                                             + "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW N=\"1\"/>")
-                                              << "o XML termina antes de </ROWDATA>.";
-    QTest::newRow("unknown encoding") << QByteArray("<?xml version=\"1.0\" encoding=\"klingon-8\"?><DATAPACKET/>")
-                                      << "a codificação \"klingon-8\" declarada no XML é desconhecida.";
+                                              << "Arquivo \"teste.KRD\", linha 1: o XML termina antes de </ROWDATA>.";
+    QTest::newRow("unknown encoding")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"klingon-8\"?><DATAPACKET/>")
+        << "Arquivo \"teste.KRD\", linha 1: a codificação \"klingon-8\" declarada no XML é desconhecida.";
     QTest::newRow("UTF-8 declared, Latin-1 bytes")
         << xmlPacket("<FIELD attrname=\"S\" fieldtype=\"string\" WIDTH=\"9\"/>", "<ROW S=\"S\xE3o\"/>")
                .replace("version=\"1.0\"", "version=\"1.0\" encoding=\"UTF-8\"")
-        << "texto que não é UTF-8 válido.";
-    QTest::newRow("error line counted") << xmlPacket(oneField, "\n<ROW N=\"1\"/>\n\n<ROW N=\"x\"/>")
-                                        << "linha 4: valor inválido \"x\"";
+        << "Arquivo \"teste.KRD\", linha 1: texto que não é UTF-8 válido.";
+    QTest::newRow("error line counted")
+        << xmlPacket(oneField, "\n<ROW N=\"1\"/>\n\n<ROW N=\"x\"/>")
+        << "Arquivo \"teste.KRD\", linha 4: valor inválido \"x\" no campo \"N\" (inteiro).";
 }
 
 void TestPacketMalformed::brokenXml()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, error);
-    const QString message = readError(bytes);
-    QVERIFY2(message.contains(error), qPrintable(message));
-    QVERIFY2(message.startsWith(QStringLiteral("Arquivo \"teste.KRD\", linha ")), qPrintable(message));
+    QCOMPARE(readError(bytes), error);
 }
 
 // A few bytes per "<ROW/>" must not claim kilobytes per record: 2,000 r8 fields and 20,000 empty rows

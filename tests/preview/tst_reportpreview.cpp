@@ -171,7 +171,8 @@ private slots:
         preview.savePdfAs(folder);
         QVERIFY(!responder.pending());
 
-        QVERIFY2(shown.startsWith(QStringLiteral("Não foi possível gravar o arquivo %1").arg(folder)),
+        QVERIFY2(shown.startsWith(
+                     QStringLiteral("Não foi possível gravar o arquivo %1").arg(QDir::toNativeSeparators(folder))),
                  qPrintable(shown));
         QVERIFY(QFileInfo(folder).isDir());
     }

@@ -805,7 +805,8 @@ private slots:
         ProposalFileReport report;
         QVERIFY(
             !report.writePdf(QStringLiteral(TEST_FIXTURES_DIR "/propostas/CP_000124_2026_52998224725.PRO"), folder));
-        QVERIFY2(report.errorString().startsWith(QStringLiteral("Não foi possível gravar o arquivo %1").arg(folder)),
+        QVERIFY2(report.errorString().startsWith(
+                     QStringLiteral("Não foi possível gravar o arquivo %1").arg(QDir::toNativeSeparators(folder))),
                  qPrintable(report.errorString()));
         QVERIFY(QFileInfo(folder).isDir());
     }

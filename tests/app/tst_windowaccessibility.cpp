@@ -2,13 +2,7 @@
 // bridge on Linux and UI Automation on Windows serve): each control's name, role and description, the names
 // that follow the captions, the grids' rows, columns and cells, and the message box's kind and text.
 
-#include "support/ModalResponder.h"
-#include "support/ProcessFiles.h"
-#include "support/WidgetTestMain.h"
-#include "support/WindowDriver.h"
-
-#include "app/UNT_VELQPropostas.h"
-#include "widgets/DBGrid.h"
+#include "WindowTest.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -17,11 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
-
-#include <memory>
 
 namespace {
 
@@ -47,14 +38,11 @@ QList<QObject*> relacionados(QObject* objeto, QAccessible::Relation relacao)
 
 } // namespace
 
-class TestAcessibilidade : public QObject
+class TestWindowAccessibility : public WindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void controlsAreNamedByTheirCaptions_data();
     void controlsAreNamedByTheirCaptions();
     void everyControlHasAName();
@@ -64,35 +52,14 @@ private slots:
 
 private:
     template<typename T>
-    T* controle(const QString& nomeObjeto) const
+    T* componente(const QString& nomeObjeto) const
     {
-        return m_operador->window()->findChild<T*>(nomeObjeto);
+        return janela()->findChild<T*>(nomeObjeto);
     }
-    void escolhe(const QString& combo, int indice) { m_operador->choose(controle<QComboBox>(combo), indice); }
-
-    std::unique_ptr<ModalResponder> m_respostas;
-    std::unique_ptr<WindowDriver> m_operador;
+    void escolhe(const QString& combo, int indice) { m_driver->choose(componente<QComboBox>(combo), indice); }
 };
 
-void TestAcessibilidade::init()
-{
-    m_respostas = std::make_unique<ModalResponder>();
-    m_operador = std::make_unique<WindowDriver>(*m_respostas);
-    QVERIFY(m_operador->showNewWindow());
-}
-
-void TestAcessibilidade::cleanup()
-{
-    m_operador.reset();
-    if (m_respostas) {
-        QVERIFY2(!m_respostas->pending(), "a dialog the test expected never opened");
-        const QStringList inesperados = m_respostas->log().filter(QRegularExpression(QStringLiteral("^! ")));
-        QVERIFY2(inesperados.isEmpty(), qPrintable(inesperados.join(u'\n')));
-    }
-    m_respostas.reset();
-}
-
-void TestAcessibilidade::controlsAreNamedByTheirCaptions_data()
+void TestWindowAccessibility::controlsAreNamedByTheirCaptions_data()
 {
     QTest::addColumn<QString>("controle");
     QTest::addColumn<QString>("nome");
@@ -141,7 +108,7 @@ void TestAcessibilidade::controlsAreNamedByTheirCaptions_data()
                                   << int(linha.papel) << QString::fromUtf8(linha.titulo) << linha.descrito;
 }
 
-void TestAcessibilidade::controlsAreNamedByTheirCaptions()
+void TestWindowAccessibility::controlsAreNamedByTheirCaptions()
 {
     QFETCH(QString, controle);
     QFETCH(QString, nome);
@@ -149,7 +116,7 @@ void TestAcessibilidade::controlsAreNamedByTheirCaptions()
     QFETCH(QString, titulo);
     QFETCH(bool, descrito);
 
-    auto* widget = this->controle<QWidget>(controle);
+    auto* widget = this->componente<QWidget>(controle);
     QVERIFY(widget);
     QAccessibleInterface* interface = acessivel(widget);
     QVERIFY(interface);
@@ -163,7 +130,7 @@ void TestAcessibilidade::controlsAreNamedByTheirCaptions()
     QCOMPARE(int(interface->role()), papel);
     QCOMPARE(!interface->text(QAccessible::Description).isEmpty(), descrito);
     if (!titulo.isEmpty()) {
-        auto* rotulo = this->controle<QLabel>(titulo);
+        auto* rotulo = this->componente<QLabel>(titulo);
         QCOMPARE(relacionados(widget, QAccessible::Label), QList<QObject*> {rotulo});
         QCOMPARE(relacionados(rotulo, QAccessible::Labelled), QList<QObject*> {widget});
     }
@@ -171,17 +138,17 @@ void TestAcessibilidade::controlsAreNamedByTheirCaptions()
 
 // A control the user can reach or read, added to the window later, is named too: every input, button, grid and
 // text of the window, except the parts Qt makes of them (a grid's headers and scroll bars, a combo box's list).
-void TestAcessibilidade::everyControlHasAName()
+void TestWindowAccessibility::everyControlHasAName()
 {
     QStringList semNome;
     int controles = 0;
-    const QList<QWidget*> widgets = m_operador->window()->findChildren<QWidget*>();
+    const QList<QWidget*> widgets = janela()->findChildren<QWidget*>();
     for (QWidget* widget : widgets) {
         const bool controle = qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget)
             || qobject_cast<QAbstractButton*>(widget) || qobject_cast<DBGrid*>(widget)
             || qobject_cast<QTextEdit*>(widget);
         // The form's controls carry their component names; the parts Qt makes carry none, or a "qt_" one.
-        if (!controle || widget->window() != m_operador->window() || widget->objectName().isEmpty()
+        if (!controle || widget->window() != janela() || widget->objectName().isEmpty()
             || widget->objectName().startsWith(u"qt_"))
             continue;
         ++controles;
@@ -192,10 +159,10 @@ void TestAcessibilidade::everyControlHasAName()
     QCOMPARE(controles, 19);
 }
 
-void TestAcessibilidade::namesFollowTheCaptions()
+void TestWindowAccessibility::namesFollowTheCaptions()
 {
-    auto* numero = controle<QWidget>(QStringLiteral("MSK_CodigoNacional"));
-    auto* fornecedor = controle<QWidget>(QStringLiteral("EDT_NomeFornecedor"));
+    auto* numero = componente<QWidget>(QStringLiteral("MSK_CodigoNacional"));
+    auto* fornecedor = componente<QWidget>(QStringLiteral("EDT_NomeFornecedor"));
     const QString cnpj = acessivel(numero)->text(QAccessible::Description);
     QVERIFY(cnpj.contains(u"14 dígitos"));
 
@@ -205,8 +172,8 @@ void TestAcessibilidade::namesFollowTheCaptions()
     QVERIFY(acessivel(numero)->text(QAccessible::Description).contains(u"11 dígitos"));
 
     escolhe(QStringLiteral("CMB_Finalidade"), 0);
-    QCOMPARE(nome(controle<QPushButton>(QStringLiteral("BBT_Arquivo"))), QStringLiteral("Abrir Cotação"));
-    QCOMPARE(nome(controle<QLabel>(QStringLiteral("STT_NumeroProcesso"))).trimmed(), QStringLiteral("Cotação"));
+    QCOMPARE(nome(componente<QPushButton>(QStringLiteral("BBT_Arquivo"))), QStringLiteral("Abrir Cotação"));
+    QCOMPARE(nome(componente<QLabel>(QStringLiteral("STT_NumeroProcesso"))).trimmed(), QStringLiteral("Cotação"));
 
     escolhe(QStringLiteral("CMB_Identificacao"), 1);
     QCOMPARE(nome(numero), QStringLiteral("CNPJ"));
@@ -214,13 +181,9 @@ void TestAcessibilidade::namesFollowTheCaptions()
     QCOMPARE(acessivel(numero)->text(QAccessible::Description), cnpj);
 }
 
-void TestAcessibilidade::gridsReportRowsColumnsAndCells()
+void TestWindowAccessibility::gridsReportRowsColumnsAndCells()
 {
-    QTemporaryDir pasta;
-    QVERIFY(pasta.isValid());
-    const QString processo = ProcessFiles::withLots(pasta.path(), {7, 8, 9}, QStringLiteral("CP_000321_2026.KRD"));
-
-    m_operador->openProcess(0, processo, QStringLiteral("11222333000181"), QStringLiteral("Papelaria Teste"));
+    abreProcesso(0, ProcessFiles::withLots(m_pasta->path(), {7, 8, 9}, QStringLiteral("CP_000321_2026.KRD")));
     QVERIFY(!m_respostas->pending());
 
     struct Esperado
@@ -239,7 +202,7 @@ void TestAcessibilidade::gridsReportRowsColumnsAndCells()
     };
     for (const Esperado& esperado : esperados) {
         QAccessibleTableInterface* tabela
-            = acessivel(controle<DBGrid>(QLatin1String(esperado.grade)))->tableInterface();
+            = acessivel(componente<DBGrid>(QLatin1String(esperado.grade)))->tableInterface();
         QVERIFY2(tabela, esperado.grade);
         QCOMPARE(tabela->rowCount(), esperado.linhas);
         QCOMPARE(tabela->columnCount(), int(esperado.colunas.size()));
@@ -256,7 +219,7 @@ void TestAcessibilidade::gridsReportRowsColumnsAndCells()
     }
 }
 
-void TestAcessibilidade::messageBoxIsReadWithItsKindAndText()
+void TestWindowAccessibility::messageBoxIsReadWithItsKindAndText()
 {
     escolhe(QStringLiteral("CMB_Finalidade"), 1);
     QString nomeDaCaixa;
@@ -271,12 +234,12 @@ void TestAcessibilidade::messageBoxIsReadWithItsKindAndText()
         textoLido = nome(mensagem);
         ModalResponder::ok()(caixa);
     });
-    m_operador->click(m_operador->button("BBT_GravarFornecedor"));
+    m_driver->click(m_driver->button("BBT_GravarFornecedor"));
     QVERIFY(!m_respostas->pending());
     QCOMPARE(nomeDaCaixa, QStringLiteral("Advertência"));
     QCOMPARE(descricao, QStringLiteral("O número do CNPJ deve ser informado."));
     QCOMPARE(textoLido, descricao);
 }
 
-VELQ_WIDGET_TEST_MAIN(TestAcessibilidade)
-#include "tst_acessibilidade.moc"
+VELQ_WINDOW_TEST_MAIN(TestWindowAccessibility)
+#include "tst_windowaccessibility.moc"
