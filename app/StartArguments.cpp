@@ -29,7 +29,8 @@ QStringList startUpFaults(const QWidget& window)
     const QString family = window.font().family();
     const QStringList substitutes = QFont::substitutes(family);
     const QString resolved = QFontInfo(window.font()).family();
-    if (!substitutes.contains(resolved, Qt::CaseInsensitive))
+    // The family itself where FontSetup renamed the forms' family to an installed one (Windows), else a substitute.
+    if (resolved.compare(family, Qt::CaseInsensitive) != 0 && !substitutes.contains(resolved, Qt::CaseInsensitive))
         faults << QStringLiteral("a fonte %1 dos formulários resolve para %2, não para %3.")
                       .arg(family, resolved,
                            substitutes.isEmpty() ? QStringLiteral("uma fonte substituta")

@@ -99,6 +99,7 @@ TFRM_VELQPropostas::TFRM_VELQPropostas(QWidget* parent)
     ui->EDT_NomeFornecedor->setValidator(marca);
 
     ajustaAparencia();
+    nomeiaControles();
     conectaEventos();
     criaAcoesPlanilha();
 }
@@ -325,6 +326,7 @@ void TFRM_VELQPropostas::CMB_IdentificacaoClick()
         ui->MSK_CodigoNacional->setEditMask(QStringLiteral("99.999.999/9999-99;0; "));
         ui->STT_NomeFornecedor->setText(QStringLiteral(" Razão Social"));
     }
+    nomeiaControles();
 }
 
 void TFRM_VELQPropostas::BBT_LimparClick()

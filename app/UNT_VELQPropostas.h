@@ -119,6 +119,8 @@ private:
     void percorreTodosOsItens(const std::function<void()>& trabalho);
 
     void conectaEventos();
+    // Names and descriptions for screen readers; again whenever the titles change.
+    void nomeiaControles();
     void retomaAtivacao();
     void ajustaAparencia();
     void filtraLoteAtual();

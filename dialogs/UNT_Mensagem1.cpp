@@ -110,6 +110,9 @@ void TFRM_Mensagem1::FormShow()
         setWindowTitle(QStringLiteral("Informação . . ."));
     else if (TipoMensagem == QLatin1String("ADV"))
         setWindowTitle(QStringLiteral("Advertência . . ."));
+    // A screen reader announces the box by its kind, without the dots of the caption, and reads the message.
+    setAccessibleName(windowTitle().section(u' ', 0, 0));
+    setAccessibleDescription(ui->LBL_Mensagem->text());
 
     // The first visible button in tab order: Cancelar when it is shown.
     (ExibeCancelar ? ui->BBT_Cancelar : ui->BBT_Ok)->setFocus(Qt::OtherFocusReason);

@@ -16,6 +16,8 @@ void SystemMessageBox::show(const QString& text, QWidget* parent)
         QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok,
                         parent ? parent : previous.data());
         box.setTextFormat(Qt::PlainText);
+        // Read by a screen reader with the box's caption, which is all the box itself tells it.
+        box.setAccessibleDescription(text);
         box.exec();
     }
     // The window system hands the activation back some time later, or (offscreen) never; the

@@ -20,7 +20,6 @@ if [ -f "$prefix/.velq-complete" ]; then
 fi
 
 install_win_packages >&2
-ensure_deb_src >&2
 
 host_qt=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 case "$host_qt" in
@@ -31,9 +30,12 @@ esac
 mkdir -p "$QT_CACHE_ROOT"
 src="$QT_CACHE_ROOT/src-$QT_VERSION"
 if [ ! -f "$src/.velq-unpacked" ]; then
+    ensure_deb_src >&2
+    trap 'remove_deb_src >&2' EXIT
     rm -rf "$src"
     mkdir -p "$src"
     (cd "$src" && apt-get source --only-source "qt6-base=$host_qt" >&2)
+    remove_deb_src >&2
     touch "$src/.velq-unpacked"
 fi
 srcdir=$(find "$src" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -1)

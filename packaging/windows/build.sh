@@ -45,7 +45,8 @@ for qm in qt_pt_BR.qm qtbase_pt_BR.qm qtmultimedia_pt_BR.qm; do
     cp "/usr/share/qt6/translations/$qm" "$STAGE/translations/"
 done
 printf '[Paths]\r\nPrefix = .\r\nPlugins = .\r\nTranslations = translations\r\n' > "$STAGE/qt.conf"
-cp "$REPO_DIR/README.md" "$STAGE/LEIA-ME.md"
+# The user's guide (not the developers' README), with Windows line ends.
+"$REPO_DIR/packaging/guide.sh" windows "$VERSION" "$STAGE/LEIA-ME.txt"
 
 find "$STAGE" -name '*.dll' -o -name '*.exe' | xargs "$MINGW_STRIP" --strip-unneeded
 

@@ -10,7 +10,7 @@ JOBS="${JOBS:-$(( $(nproc 2>/dev/null || echo 2) > 6 ? 6 : $(nproc 2>/dev/null |
 WIN_PACKAGES=(build-essential cmake ninja-build pkg-config dpkg-dev
               qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
               g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
-              wine wine64 nsis zip unzip fonts-liberation2)
+              wine wine64 fonts-wine nsis zip unzip fonts-liberation2)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -26,12 +26,26 @@ install_win_packages() {
     DEBIAN_FRONTEND=noninteractive as_root apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-# Source packages come from bookworm's deb-src; added once if apt has none.
+# Qt's source comes from bookworm's deb-src. When apt has no deb-src at all, ensure_deb_src adds one file for the
+# download, says so, and remove_deb_src takes it away again afterwards (also when the download fails).
+DEB_SRC_FILE=/etc/apt/sources.list.d/velq-deb-src.sources
+DEB_SRC_ADDED=0
 ensure_deb_src() {
     if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-        as_root sh -c 'printf "Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm bookworm-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n" > /etc/apt/sources.list.d/velq-deb-src.sources'
+        echo "O apt não tem nenhuma fonte deb-src: acrescento $DEB_SRC_FILE (Debian bookworm e bookworm-updates," \
+             "main) para baixar o código-fonte do Qt, e o removo depois do download." >&2
+        DEB_SRC_ADDED=1
+        as_root sh -c "printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm bookworm-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' > $DEB_SRC_FILE"
         as_root apt-get update
     fi
+}
+
+remove_deb_src() {
+    [ "$DEB_SRC_ADDED" -eq 1 ] || return 0
+    DEB_SRC_ADDED=0
+    as_root rm -f "$DEB_SRC_FILE"
+    echo "Removido $DEB_SRC_FILE; o apt volta às fontes que tinha." >&2
+    as_root apt-get update -qq || true
 }
 
 # One Release build folder for the program, the packet tool and the tests, so that build.sh and test.sh

@@ -10,6 +10,8 @@ Target amd64-unicode
 !define CLASSES "Software\Classes"
 
 Name "${PRODUCT_TITLE} ${VERSION}"
+; The line under every page names the program, not the tool that made the installer.
+BrandingText "${PRODUCT_TITLE} ${VERSION}"
 OutFile "${OUTFILE}"
 RequestExecutionLevel user
 InstallDir "$LOCALAPPDATA\Programs\${PRODUCT}"
@@ -28,6 +30,13 @@ VIAddVersionKey /LANG=1046 "LegalCopyright" ""
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${PRODUCT}.exe"
+!define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\LEIA-ME.txt"
+!define MUI_FINISHPAGE_SHOWREADME_TEXT "Mostrar o guia do usuário (LEIA-ME.txt)"
+!define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
+; The uninstaller says before it starts that the user's files stay.
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "O ${PRODUCT_TITLE} será removido da pasta abaixo. Os seus arquivos de \
+processo (.KRD) e de propostas (.PRO), os relatórios e as planilhas não serão apagados, nem o trabalho \
+digitado guardado em $LOCALAPPDATA\${PRODUCT}."
 
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY
@@ -80,7 +89,8 @@ Section "Programa" SecPrograma
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
-; Removes exactly what was installed: a folder chosen by the user keeps whatever else it holds.
+; Removes exactly what was installed: a folder chosen by the user keeps whatever else it holds, the user's .PRO
+; files among them, and the typed work kept in the user's data folder stays.
 Section "Uninstall"
     SetShellVarContext current
     Delete "$SMPROGRAMS\${PRODUCT_TITLE}.lnk"
@@ -90,6 +100,9 @@ Section "Uninstall"
     !include "${UNFILES_NSH}"
     Delete "$INSTDIR\Desinstalar.exe"
     RMDir "$INSTDIR"
+    IfFileExists "$INSTDIR\*.*" 0 +2
+    DetailPrint "A pasta $INSTDIR foi mantida: ela guarda arquivos seus, que não foram apagados."
+    DetailPrint "Os arquivos de processo (.KRD) e de propostas (.PRO) não foram apagados."
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
     DeleteRegKey HKCU "Software\${PRODUCT}"
 SectionEnd
