@@ -112,6 +112,7 @@ private:
     void criaAcoesPlanilha();
     void exportaPlanilha();
     void importaPlanilha();
+    void MostraPropostasRegistradas();
     // Reads the spreadsheet off the interface thread behind a progress dialog; false when cancelled
     // or unreadable (then said).
     bool lePlanilha(const QString& arquivo, QList<ProposalSheet::Entry>& linhas,

@@ -200,6 +200,21 @@ bool TFRM_VELQPropostas::lePlanilha(const QString& arquivo, QList<ProposalSheet:
     return true;
 }
 
+// As after "Gravar", for proposals recorded at once (a spreadsheet, a recovery): the total of the items in view,
+// "Encerrar" usable, the entry panel showing the current item as it now stands.
+void TFRM_VELQPropostas::MostraPropostasRegistradas()
+{
+    PropostasPendentes = true;
+    TotalizaPropostas();
+    ui->BBT_Encerrar->setEnabled(true);
+    if (ui->BBT_Gravar->isEnabled()) {
+        const bool itemAtivo = ItemAtivo;
+        ItemAtivo = true;
+        ExibeItem(*CDS_Processo);
+        ItemAtivo = itemAtivo;
+    }
+}
+
 void TFRM_VELQPropostas::importaPlanilha()
 {
     if (!CDS_Processo->isActive())
@@ -259,17 +274,7 @@ void TFRM_VELQPropostas::importaPlanilha()
     if (!gravadas && !anuladas)
         return;
 
-    // As after "Gravar": the total of the items in view, "Encerrar" usable, the entry panel showing
-    // the current item as it now stands.
-    PropostasPendentes = true;
-    TotalizaPropostas();
-    ui->BBT_Encerrar->setEnabled(true);
-    if (ui->BBT_Gravar->isEnabled()) {
-        const bool itemAtivo = ItemAtivo;
-        ItemAtivo = true;
-        ExibeItem(*CDS_Processo);
-        ItemAtivo = itemAtivo;
-    }
+    MostraPropostasRegistradas();
     if (problemas.isEmpty() && !anuladas)
         ExibeMensagem(gravadas == 1 ? QStringLiteral("A proposta da planilha foi gravada.")
                                     : QStringLiteral("As %1 propostas da planilha foram gravadas.").arg(gravadas),

@@ -100,19 +100,8 @@ void TFRM_VELQPropostas::recuperaPropostas(const Diario::Contents& conteudo)
     Diario::Replay recuperacao;
     percorreTodosOsItens([&] { recuperacao = Diario::replay(*CDS_Processo, conteudo.entries); });
     Trabalho->continua(conteudo);
-    if (recuperacao.recovered) {
-        // As after "Gravar": the total of the items in view, "Encerrar" usable, the entry panel showing the current
-        // item as it now stands.
-        PropostasPendentes = true;
-        TotalizaPropostas();
-        ui->BBT_Encerrar->setEnabled(true);
-        if (ui->BBT_Gravar->isEnabled()) {
-            const bool itemAtivo = ItemAtivo;
-            ItemAtivo = true;
-            ExibeItem(*CDS_Processo);
-            ItemAtivo = itemAtivo;
-        }
-    }
+    if (recuperacao.recovered)
+        MostraPropostasRegistradas();
     if (const QString problema = Diario::replayProblem(recuperacao, int(conteudo.entries.size())); !problema.isEmpty())
         ExibeMensagem(problema, false, QStringLiteral("ADV"));
 }
