@@ -7,9 +7,10 @@ cd "$(dirname "$0")/.."
 
 # To build the program and to run it: the compiler, CMake and Ninja, Qt 6 with its tools, its platform plugins
 # and its Portuguese texts (file dialog, print preview), a font with the metrics of Arial, and the libraries that
-# write (libxlsxwriter) and unzip (minizip) workbooks.
+# write (libxlsxwriter) and unzip (minizip, whose headers include zlib's without depending on its package)
+# workbooks.
 RUN_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n fonts-liberation2
-              libxlsxwriter-dev libminizip-dev)
+              libxlsxwriter-dev libminizip-dev zlib1g-dev)
 # What the tests use besides: pdftotext reads the reports back; the locale sources and two locales more
 # show that the machine's regional settings change nothing; LibreOffice Calc and openpyxl open the
 # exported spreadsheet as a user's spreadsheet program does (tests/interop).
