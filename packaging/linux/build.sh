@@ -9,7 +9,7 @@ REPO_DIR="$(cd "$(dirname "$0")/../.." && pwd)"
 BUILD="$REPO_DIR/build-deb"
 DIST="$REPO_DIR/dist"
 # dpkg-dev brings dpkg-shlibdeps, which derives the package's library dependencies from the programs.
-PACKAGES=(build-essential cmake ninja-build pkg-config dpkg-dev file qt6-base-dev)
+PACKAGES=(build-essential cmake ninja-build pkg-config dpkg-dev file qt6-base-dev libxlsxwriter-dev libminizip-dev zlib1g-dev)
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
