@@ -143,7 +143,7 @@ void forEachItem(ClientDataSet& items, const std::function<void(const ItemRow&)>
         item.product = descricao.asString();
         item.unit = unidade.asString();
         item.requested = licitada.asFloat();
-        item.specification = especificacao.asString();
+        item.especificacao = especificacao.asString();
         item.brand = marca.asString();
         item.proposed = proposta.asFloat();
         item.price = valor.asFloat();
@@ -157,7 +157,7 @@ QList<QStringList> rows(ClientDataSet& items)
     QList<QStringList> result {header()};
     forEachItem(items, [&](const ItemRow& item) {
         result.append({integerText(item.lot), integerText(item.item), integerText(item.productCode), item.product,
-                       item.unit, SheetNumber::format(item.requested), item.specification, item.brand,
+                       item.unit, SheetNumber::format(item.requested), item.especificacao, item.brand,
                        numberText(item.proposed), numberText(item.price), item.lotDescription});
     });
     return result;

@@ -49,7 +49,7 @@ struct ItemRow
     QString product;
     QString unit;
     double requested = 0;
-    QString specification;
+    QString especificacao;
     QString brand;
     double proposed = 0; // 0: none
     double price = 0; // 0: none

@@ -19,7 +19,7 @@ namespace {
 constexpr qint64 maximumSize = 512LL * 1024 * 1024;
 
 // What a workbook's part may inflate to: room for the styles and the header, then for each item a row
-// with long texts (a specification of several thousand characters, every character escaped).
+// with long texts (an especificação of several thousand characters, every character escaped).
 constexpr qint64 partBase = 16LL * 1024 * 1024;
 constexpr qint64 partPerItem = 16LL * 1024;
 // Rows with a value beyond the items: a total, notes, a few rows typed twice.

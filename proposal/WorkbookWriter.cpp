@@ -263,7 +263,7 @@ void writeItems(Sheet& sheet, const Formats& f, ClientDataSet& items)
         sheet.text(row, Produto, item.product, f.text);
         sheet.text(row, Unidade, item.unit, f.text);
         sheet.number(row, QuantidadeLicitada, item.requested, shownLength(item.requested, 4), f.requested);
-        sheet.text(row, Especificacao, item.specification, f.text);
+        sheet.text(row, Especificacao, item.especificacao, f.text);
         sheet.text(row, Marca, item.brand, f.brand);
         offered(QuantidadeProposta, item.proposed, f.quantity, 4);
         offered(ValorUnitario, item.price, f.price, 4);

@@ -90,7 +90,7 @@ void TestWindowAccessibility::controlsAreNamedByTheirCaptions_data()
         {"object", "RCH_Objeto", "Objeto", texto, "", false},
         {"lots", "DBG_Lote", "Lotes", tabela, "", true},
         {"items", "DBG_Item", "Itens", tabela, "", true},
-        {"specification", "RCH_Especificacao", "Especificação", texto, "", false},
+        {"especificacao", "RCH_Especificacao", "Especificação", texto, "", false},
         {"brand", "EDT_Marca", "Marca", texto, "STT_Marca", true},
         {"quantity", "MED_Quantidade", "Quantidade", texto, "STT_Quantidade", true},
         {"unit price", "MED_ValorUnitario", "Valor Unitário", texto, "STT_ValorUnitario", true},
