@@ -11,6 +11,12 @@ QT_PREFIX=$("$WIN_DIR/build-qt.sh")
 BUILD="$WIN_BUILD"
 configure_windows_build "$QT_PREFIX"
 nice cmake --build "$BUILD" --parallel "$JOBS"
+# The program's Portuguese dialogs come from Qt's translations, which the zip carries beside the program; the build
+# tree's programs look in the Qt folder itself (QLibraryInfo), so the same three catalogues go there.
+mkdir -p "$QT_PREFIX/translations"
+for qm in qt_pt_BR.qm qtbase_pt_BR.qm qtmultimedia_pt_BR.qm; do
+    cp -u "/usr/share/qt6/translations/$qm" "$QT_PREFIX/translations/"
+done
 
 "$WIN_DIR/wine-prefix.sh"
 start=$(date +%s)
