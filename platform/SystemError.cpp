@@ -61,6 +61,9 @@ QString systemErrorText(int errorNumber)
 QString systemErrorText(const QFileDevice& file)
 {
     const QString systemText = file.errorString();
+    // First: some C libraries (MinGW's) give the same "Unknown error" for every errno they lack a text for.
+    if (systemText.isEmpty() || systemText == QCoreApplication::translate("QIODevice", "Unknown error"))
+        return QStringLiteral("erro desconhecido");
     static const int known[]
         = {ENOSPC,
 #ifdef EDQUOT
@@ -75,9 +78,14 @@ QString systemErrorText(const QFileDevice& file)
 #endif
            ENOTDIR, EEXIST, EMFILE, ENFILE, EIO,    EBUSY,        EFBIG, ENXIO, ENODEV, ENOMEM, EXDEV};
     for (const int errorNumber : known) {
-        if (systemText == QString::fromLocal8Bit(std::strerror(errorNumber))
-            || systemText == qt_error_string(errorNumber))
+        if (systemText == QString::fromLocal8Bit(std::strerror(errorNumber)))
             return systemErrorText(errorNumber);
+#ifndef Q_OS_WIN
+        // On Windows qt_error_string takes the system's own error codes (below), where 5 is "access denied", not
+        // EIO: asked with an errno it would give another error's text.
+        if (systemText == qt_error_string(errorNumber))
+            return systemErrorText(errorNumber);
+#endif
     }
 #ifdef Q_OS_WIN
     // There Qt reports the Windows error's text: the usual ones are told apart by their codes.
@@ -93,7 +101,5 @@ QString systemErrorText(const QFileDevice& file)
 #endif
     if (systemText == QCoreApplication::translate("QIODevice", "file to open is a directory"))
         return systemErrorText(EISDIR);
-    if (systemText.isEmpty() || systemText == QCoreApplication::translate("QIODevice", "Unknown error"))
-        return QStringLiteral("erro desconhecido");
     return systemText;
 }
