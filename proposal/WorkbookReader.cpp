@@ -150,6 +150,15 @@ public:
     XmlPart(const XmlPart&) = delete;
     XmlPart& operator=(const XmlPart&) = delete;
 
+    // An optional part: false with the reason in error when it cannot be unzipped; found says whether it is there.
+    bool openOptional(bool& found, QString& error)
+    {
+        if (open(false, found))
+            return true;
+        error = m_error;
+        return false;
+    }
+
     // False with the reason when the part is missing (and needed) or cannot be unzipped.
     bool open(bool needed, bool& found)
     {
@@ -320,10 +329,8 @@ bool readRelationships(unzFile zip, const QString& part, qint64 limit, QHash<QSt
     const QString name = relationshipsOf(part);
     XmlPart xml(zip, name, limit);
     bool exists = false;
-    if (!xml.open(false, exists)) {
-        error = xml.error();
+    if (!xml.openOptional(exists, error))
         return false;
-    }
     if (!exists)
         return true;
     const QString folder = part.isEmpty() ? QString() : folderOf(part);
@@ -381,10 +388,8 @@ bool readDateStyles(unzFile zip, const QString& part, qint64 limit, QList<bool>&
 {
     XmlPart xml(zip, part, limit);
     bool exists = false;
-    if (!xml.open(false, exists)) {
-        error = xml.error();
+    if (!xml.openOptional(exists, error))
         return false;
-    }
     if (!exists)
         return true;
     QHash<int, bool> custom;
@@ -431,10 +436,8 @@ bool readSharedStrings(unzFile zip, const QString& part, qint64 limit, qsizetype
 {
     XmlPart xml(zip, part, limit);
     bool exists = false;
-    if (!xml.open(false, exists)) {
-        error = xml.error();
+    if (!xml.openOptional(exists, error))
         return false;
-    }
     if (!exists)
         return true;
     while (xml.next()) {
