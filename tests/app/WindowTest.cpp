@@ -46,3 +46,16 @@ QStringList WindowTest::lotes()
         lista << lote->valueAt(linha, 0).toString() + u' ' + lote->valueAt(linha, 1).toString();
     return lista;
 }
+
+void WindowTest::confereGravado(const QString& nome, const QString& processo,
+                                const QHash<int, ProcessFiles::Proposal>& propostas)
+{
+    const QString arquivo = QDir(m_pasta->path()).filePath(nome);
+    const QString diferenca
+        = ProcessFiles::compareProposalFile(arquivo, processo, CnpjValido, NomeFornecedor, propostas);
+    QVERIFY2(diferenca.isEmpty(), qPrintable(diferenca));
+    // The proposals went into the versions the supplier's pass made.
+    const QString historia
+        = ProcessFiles::compareStoredHistory(arquivo, processo, ProcessFiles::rowsInItemOrder(processo));
+    QVERIFY2(historia.isEmpty(), qPrintable(historia));
+}

@@ -79,6 +79,10 @@ protected:
     }
     // The lots CDS_Lote lists, "number description" each.
     QStringList lotes();
+    // The proposal file written in the test's folder holds exactly the typed proposals over the process file, stored
+    // as loaded with each record replaced once by the supplier's pass in item order.
+    void confereGravado(const QString& nome, const QString& processo,
+                        const QHash<int, ProcessFiles::Proposal>& propostas);
 
     std::unique_ptr<ModalResponder> m_respostas;
     std::unique_ptr<WindowDriver> m_driver;

@@ -210,14 +210,7 @@ void TestWindowClosing::failedWriteKeepsTheWork()
     m_respostas->expect(ModalResponder::ok());
     m_driver->click(botao("BBT_Encerrar"));
     QCOMPARE(m_respostas->takeLog(), QStringList {Inf + gravado(nome)});
-    const QString diferenca = ProcessFiles::compareProposalFile(QDir(m_pasta->path()).filePath(nome), processo,
-                                                                CnpjValido, NomeFornecedor, propostas);
-    QVERIFY2(diferenca.isEmpty(), qPrintable(diferenca));
-    // As stored: the process file's rows as loaded, each replaced once by the supplier's pass in item order; the
-    // proposals went into those versions.
-    const QString historia = ProcessFiles::compareStoredHistory(QDir(m_pasta->path()).filePath(nome), processo,
-                                                                ProcessFiles::rowsInItemOrder(processo));
-    QVERIFY2(historia.isEmpty(), qPrintable(historia));
+    confereGravado(nome, processo, propostas);
 }
 
 // On a full disk the small proposal file cannot be written: the error is shown, the file on disk keeps

@@ -245,14 +245,7 @@ void TestWindowRecording::lotModeRecordsLotByLot()
     m_driver->click(botao("BBT_Encerrar"));
     QCOMPARE(m_respostas->takeLog(), QStringList {Inf + gravado(nome)});
     QTRY_VERIFY(!janela()->isVisible());
-    const QString diferenca = ProcessFiles::compareProposalFile(QDir(m_pasta->path()).filePath(nome), processo,
-                                                                CnpjValido, NomeFornecedor, propostas);
-    QVERIFY2(diferenca.isEmpty(), qPrintable(diferenca));
-    // As stored: the process file's rows as loaded, each replaced once by the supplier's pass in item order; the
-    // proposals went into those versions.
-    const QString historia = ProcessFiles::compareStoredHistory(QDir(m_pasta->path()).filePath(nome), processo,
-                                                                ProcessFiles::rowsInItemOrder(processo));
-    QVERIFY2(historia.isEmpty(), qPrintable(historia));
+    confereGravado(nome, processo, propostas);
 }
 
 // Item mode lists every item until the last one is recorded; then, as in lot mode, the grid goes on to the next
