@@ -10,7 +10,7 @@ JOBS="${JOBS:-$(( $(nproc 2>/dev/null || echo 2) > 6 ? 6 : $(nproc 2>/dev/null |
 WIN_PACKAGES=(build-essential cmake ninja-build pkg-config dpkg-dev
               qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
               g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
-              wine wine64 fonts-wine nsis zip unzip fonts-liberation2)
+              wine wine64 fonts-wine nsis zip unzip fonts-liberation2 python3-fonttools)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
