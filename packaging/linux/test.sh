@@ -26,17 +26,7 @@ fi
 [ "$prepare_only" -eq 1 ] || [ -f "$deb" ] || { echo "test.sh: nenhum pacote; rode antes packaging/linux/build.sh" >&2; exit 2; }
 [ "$(id -u)" -eq 0 ] || { echo "test.sh: rode como root (chroot e montagens)" >&2; exit 2; }
 
-failures=0
-check() { # check DESCRIPTION COMMAND...: runs the command, reports ok or FALHOU
-    local description=$1
-    shift
-    if "$@"; then
-        echo "ok      $description"
-    else
-        echo "FALHOU  $description" >&2
-        failures=$((failures + 1))
-    fi
-}
+source "$REPO_DIR/packaging/check.sh"
 
 missing=()
 for p in debootstrap xvfb imagemagick xdotool x11-utils lintian; do

@@ -16,14 +16,19 @@ as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-install_win_packages() {
+# install_missing PACKAGE...: installs with apt-get those of the packages that are not installed yet.
+install_missing() {
     local missing=()
-    for p in "${WIN_PACKAGES[@]}"; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     as_root apt-get update
     DEBIAN_FRONTEND=noninteractive as_root apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+install_win_packages() {
+    install_missing "${WIN_PACKAGES[@]}"
 }
 
 # Qt's source comes from bookworm's deb-src. When apt has no deb-src at all, ensure_deb_src adds one file for the

@@ -15,27 +15,9 @@ OUT="$REPO_DIR/dist/teste-windows"
 setup="${1:-$(find "$REPO_DIR/dist" -maxdepth 1 -name 'VELQRegistraPropostas-*-windows-x64-setup.exe' | sort -V | tail -1)}"
 [ -f "$setup" ] || { echo "trial.sh: nenhum instalador; rode antes packaging/windows/build.sh" >&2; exit 2; }
 
-missing=()
-for p in xvfb imagemagick xdotool; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    as_root apt-get update
-    DEBIAN_FRONTEND=noninteractive as_root apt-get install -y --no-install-recommends "${missing[@]}"
-fi
-install_win_packages
+install_missing "${WIN_PACKAGES[@]}" xvfb imagemagick xdotool
 
-failures=0
-check() { # check DESCRIPTION COMMAND...: runs the command, reports ok or FALHOU
-    local description=$1
-    shift
-    if "$@"; then
-        echo "ok      $description"
-    else
-        echo "FALHOU  $description" >&2
-        failures=$((failures + 1))
-    fi
-}
+source "$REPO_DIR/packaging/check.sh"
 
 export WINEPREFIX="${VELQ_TRIAL_PREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/velq-delivery-wine}"
 export WINEDEBUG=-all
