@@ -2,14 +2,14 @@
 """Writes a TrueType font under another family name, smoothed in grey at every size:
     outline-twin.py SOURCE.ttf FAMILY OUT.ttf
 
-The wine prefix of the Windows runs lacks the outline family that Windows maps its dialogs to; a free font with
-the same look stands in for it under that name. Two changes, both needed under wine:
+The wine prefix of the Windows runs lacks Windows' outline fonts; a free font with the same metrics stands in for
+each under its name (wine-prefix.sh). Two changes, both needed under wine:
 - the family name (and the full, PostScript and unique names), so that GDI finds the font by it;
-- the grid-fit and smoothing table (gasp): a sans of the Arial kind asks for no grey smoothing between 9 and
-  16 pixels. Windows renders with ClearType by default, which smooths those sizes anyway; wine has no ClearType
-  here and follows the table, so the forms' 8-point text (11 pixels) came out in black and white, with the glyphs
-  hinted narrower than their advances and the word spaces lost among the letters. Grey at every size is what
-  ClearType gives on Windows.
+- the grid-fit and smoothing table (gasp): the Liberation fonts, like the fonts whose metrics they have, ask for
+  no grey smoothing from 9 (Serif: 11) to 17 pixels. Windows renders with ClearType by default, which smooths
+  those sizes anyway; wine has no ClearType here (it falls back to grey) and follows the table, so the forms'
+  8-point text (11 pixels) came out in black and white, with the glyphs hinted narrower than their advances and
+  the word spaces lost among the letters. Grey at every size is what ClearType gives on Windows.
 """
 import sys
 
