@@ -69,10 +69,9 @@ void apply()
     // monospaced face); Windows' outline twin comes first where it is installed.
     QFont::insertSubstitutions(FormsFamily, OutlineFamilies);
 
-    // Windows has the old family as a bitmap font of a few sizes (wine as one too, inside a TrueType file, so Qt
-    // cannot tell it from an outline font): Qt takes it, since it exists, and draws the grid's texts unsmoothed
-    // and run together. Windows maps its own dialogs to the TrueType successor with the same metrics; so do we
-    // wherever a font of the old name exists, or to the metric twin of Arial where that successor is missing.
+    // Windows has the old family as a bitmap font of a few sizes: Qt takes it, since it exists, and draws the texts
+    // unsmoothed. Windows maps its own dialogs to the TrueType successor with the same metrics; so do we wherever
+    // a font of the old name exists, or to the metric twin of Arial where that successor is missing.
     if (!QFontDatabase::hasFamily(FormsFamily))
         return;
     for (const QString& outline : OutlineFamilies) {

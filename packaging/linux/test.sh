@@ -2,6 +2,7 @@
 # Tries the Debian package as a user of a clean Debian 12 would, in a Debian 12 root of its own (debootstrap,
 # kept in ~/.cache/velq-debian12 and copied afresh for each run), so that this machine's packages hide no missing
 # dependency:
+#   0. lintian finds no error nor warning in the package;
 #   1. `apt-get install ./velq-registra-propostas_<versão>_amd64.deb` brings in what the package needs;
 #   2. the file types: a .KRD and a .PRO are recognised and open with the program (`xdg-mime`);
 #   3. the window opens from the desktop entry's Exec line (under Xvfb) and a screenshot is kept;
@@ -25,20 +26,10 @@ fi
 [ "$prepare_only" -eq 1 ] || [ -f "$deb" ] || { echo "test.sh: nenhum pacote; rode antes packaging/linux/build.sh" >&2; exit 2; }
 [ "$(id -u)" -eq 0 ] || { echo "test.sh: rode como root (chroot e montagens)" >&2; exit 2; }
 
-failures=0
-check() { # check DESCRIPTION COMMAND...: runs the command, reports ok or FALHOU
-    local description=$1
-    shift
-    if "$@"; then
-        echo "ok      $description"
-    else
-        echo "FALHOU  $description" >&2
-        failures=$((failures + 1))
-    fi
-}
+source "$REPO_DIR/packaging/check.sh"
 
 missing=()
-for p in debootstrap xvfb imagemagick xdotool x11-utils; do
+for p in debootstrap xvfb imagemagick xdotool x11-utils lintian; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -95,6 +86,8 @@ rm -rf "$OUT"
 mkdir -p "$OUT"
 echo "== Pacote: $deb"
 dpkg-deb --field "$deb" Package Version Depends
+# Debian's own package checker, on this machine: no error nor warning (the informative notes it lists may stay).
+check "lintian sem erros nem avisos" lintian --fail-on error,warning "$deb"
 cp "$deb" "$root/tmp/"
 in_root apt-get update -q
 check "apt-get install ./$(basename "$deb")" \

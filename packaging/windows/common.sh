@@ -10,20 +10,25 @@ JOBS="${JOBS:-$(( $(nproc 2>/dev/null || echo 2) > 6 ? 6 : $(nproc 2>/dev/null |
 WIN_PACKAGES=(build-essential cmake ninja-build pkg-config dpkg-dev
               qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
               g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
-              wine wine64 fonts-wine nsis zip unzip fonts-liberation2)
+              wine wine64 fonts-wine nsis zip unzip fonts-liberation2 python3-fonttools)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-install_win_packages() {
+# install_missing PACKAGE...: installs with apt-get those of the packages that are not installed yet.
+install_missing() {
     local missing=()
-    for p in "${WIN_PACKAGES[@]}"; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     as_root apt-get update
     DEBIAN_FRONTEND=noninteractive as_root apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+install_win_packages() {
+    install_missing "${WIN_PACKAGES[@]}"
 }
 
 # Qt's source comes from bookworm's deb-src. When apt has no deb-src at all, ensure_deb_src adds one file for the
