@@ -69,7 +69,8 @@ void ProcessCheck::choosePurpose()
     if (m_purpose)
         return;
     m_purposeFromFile = true;
-    const auto has = [this](const char* name) { return m_dataSet.findField(QString::fromLatin1(name)) != nullptr; };
+    const auto has
+        = [this](QLatin1StringView name) { return m_dataSet.findField(QString::fromLatin1(name)) != nullptr; };
     // The number field decides; without one, any other field of one purpose.
     m_purpose = PR::purposeFromNumberField(m_dataSet);
     if (!m_purpose && has(PR::DAT_COTACAO))
@@ -143,7 +144,7 @@ void ProcessCheck::checkKinds()
 
 void ProcessCheck::readHeader()
 {
-    const auto field = [this](const char* name) { return m_dataSet.findField(QString::fromLatin1(name)); };
+    const auto field = [this](QLatin1StringView name) { return m_dataSet.findField(QString::fromLatin1(name)); };
     try {
         if (const Field* f = field(PR::IDT_TIPOAPURACAO))
             m_tallyingCode = f->asString();
@@ -203,7 +204,7 @@ void ProcessCheck::readHeader()
 
 void ProcessCheck::readItems()
 {
-    for (const char* name : {PR::NRO_LOTE, PR::VLR_PROPOSTA, PR::VLR_TOTALPROPOSTA}) {
+    for (QLatin1StringView name : {PR::NRO_LOTE, PR::VLR_PROPOSTA, PR::VLR_TOTALPROPOSTA}) {
         if (!m_dataSet.findField(QString::fromLatin1(name)))
             return;
     }

@@ -54,9 +54,9 @@ QString formatAmount(const QString& pattern, qint64 amount)
 
 namespace PR = ProcessRecord;
 
-QString named(const char* fieldName)
+QString named(QLatin1StringView fieldName)
 {
-    return QString::fromLatin1(fieldName);
+    return fieldName;
 }
 
 QString captionFor(const QString& target, const ProposalReportHeader& header)
@@ -92,7 +92,7 @@ TQRP_Propostas::TQRP_Propostas(QObject* owner)
     // One report field per copied process field; both purposes' number and date go into the same one.
     QStringList defined;
     for (const PR::FieldRule& rule : PR::fields()) {
-        if (rule.reportField && !defined.contains(named(rule.reportField))) {
+        if (!rule.reportField.isEmpty() && !defined.contains(named(rule.reportField))) {
             defined.append(named(rule.reportField));
             CDS_Relatorio->addFieldDef(defined.constLast(), rule.reportType, rule.reportSize);
             CDS_Cabecalho->addFieldDef(defined.constLast(), rule.reportType, rule.reportSize);
@@ -292,7 +292,7 @@ void TQRP_Propostas::createReportDataSet()
             dataSet->close();
         }
         dataSet->createDataSet();
-        for (const char* name : {PR::DAT_ENTREGA, PR::DAT_ABERTURADOC, PR::DAT_ABERTURAPROP}) {
+        for (QLatin1StringView name : {PR::DAT_ENTREGA, PR::DAT_ABERTURADOC, PR::DAT_ABERTURAPROP}) {
             dataSet->fieldByName(named(name)).setDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));
         }
     }

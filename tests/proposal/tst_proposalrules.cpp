@@ -35,7 +35,7 @@ void fill(ClientDataSet& ds, const QList<Item>& items)
     ds.addFieldDef(QString::fromLatin1(PR::NRO_LOTE), FieldType::SmallInt);
     ds.addFieldDef(QString::fromLatin1(PR::NRO_ITEM), FieldType::Integer);
     ds.addFieldDef(QString::fromLatin1(PR::DES_MARCA), FieldType::String, 100);
-    for (const char* name : {PR::QTD_PRODUTO, PR::QTD_PROPOSTA, PR::VLR_PROPOSTA, PR::VLR_TOTALPROPOSTA})
+    for (QLatin1StringView name : {PR::QTD_PRODUTO, PR::QTD_PROPOSTA, PR::VLR_PROPOSTA, PR::VLR_TOTALPROPOSTA})
         ds.addFieldDef(QString::fromLatin1(name), FieldType::Currency);
     ds.setIndexFieldNames(QString::fromLatin1(PR::INDEX_PROCESSO));
     ds.createDataSet();
