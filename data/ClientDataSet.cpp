@@ -53,13 +53,14 @@ bool isNumericKind(FieldType type)
 }
 
 // Index of the name among names, blanks around the name and case ignored; -1 when absent. A template so that the
-// program's Latin-1 names are compared as they are, with no QString made for them.
+// program's Latin-1 names are compared as they are, with no QString made for them. Case folding maps each character
+// to one character, so a name of another length is passed over without the character-by-character comparison.
 template<typename View>
 int indexOfName(const std::vector<QString>& names, View name)
 {
     const View wanted = name.trimmed();
     for (size_t i = 0; i < names.size(); ++i) {
-        if (names[i].compare(wanted, Qt::CaseInsensitive) == 0)
+        if (names[i].size() == wanted.size() && names[i].compare(wanted, Qt::CaseInsensitive) == 0)
             return int(i);
     }
     return -1;
