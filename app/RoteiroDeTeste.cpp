@@ -68,11 +68,11 @@ public:
             } else if (c.at(0) == u"gravar") {
                 if (!j.ui->PNL_Lote->isHidden()) {
                     j.LoteAtivo = true;
-                    j.CDS_Lote->locate(QString::fromLatin1(PR::NRO_LOTE), c.at(1).toInt());
+                    j.CDS_Lote->locate(PR::NRO_LOTE, c.at(1).toInt());
                     j.filtraLoteAtual();
                     j.LoteAtivo = false;
                 }
-                j.CDS_Processo->locate(QString::fromLatin1(PR::NRO_ITEM), c.at(2).toInt());
+                j.CDS_Processo->locate(PR::NRO_ITEM, c.at(2).toInt());
                 j.DBG_ItemEnter();
                 j.ui->EDT_Marca->setText(c.at(3));
                 if (!j.ui->MED_Quantidade->isHidden() && !c.at(4).isEmpty())

@@ -60,31 +60,31 @@ TFRM_VELQPropostas::TFRM_VELQPropostas(QWidget* parent)
         move(tela->availableGeometry().center() - rect().center());
 
     CDS_Processo->setObjectName(QStringLiteral("CDS_Processo"));
-    CDS_Processo->setIndexFieldNames(QString::fromLatin1(PR::INDEX_PROCESSO));
+    CDS_Processo->setIndexFieldNames(PR::INDEX_PROCESSO);
     CDS_Lote->setObjectName(QStringLiteral("CDS_Lote"));
     PR::defineLotFields(*CDS_Lote);
-    CDS_Lote->setIndexFieldNames(QString::fromLatin1(PR::INDEX_LOTE));
+    CDS_Lote->setIndexFieldNames(PR::INDEX_LOTE);
 
     ui->DBG_Lote->setDataSet(CDS_Lote);
     DST_Lote = ui->DBG_Lote->dataSetModel();
     DST_Lote->setObjectName(QStringLiteral("DST_Lote"));
     ui->DBG_Lote->setColumns({
-        {QString::fromLatin1(PR::NRO_LOTE), QStringLiteral("Número"), Qt::AlignCenter, 55},
-        {QString::fromLatin1(PR::DES_LOTE), QStringLiteral("Descrição do Lote"), Qt::AlignLeft, 922},
+        {PR::NRO_LOTE, QStringLiteral("Número"), Qt::AlignCenter, 55},
+        {PR::DES_LOTE, QStringLiteral("Descrição do Lote"), Qt::AlignLeft, 922},
     });
     ui->DBG_Item->setDataSet(CDS_Processo);
     DST_Processo = ui->DBG_Item->dataSetModel();
     DST_Processo->setObjectName(QStringLiteral("DST_Processo"));
     // Column positions matter: the display formats of an opened file are set per column.
     ui->DBG_Item->setColumns({
-        {QString::fromLatin1(PR::NRO_ITEM), QStringLiteral("Item"), Qt::AlignRight, 39},
-        {QString::fromLatin1(PR::COD_PRODUTO), QStringLiteral("Código"), Qt::AlignRight, 41},
-        {QString::fromLatin1(PR::DES_PRODUTO), QStringLiteral("Descrição"), Qt::AlignLeft, 450},
-        {QString::fromLatin1(PR::DES_UNIDADEMEDIDA), QStringLiteral("Unid Med"), Qt::AlignLeft, 60},
-        {QString::fromLatin1(PR::QTD_PRODUTO), QStringLiteral("Quantidade"), Qt::AlignRight, 90},
-        {QString::fromLatin1(PR::QTD_PROPOSTA), QStringLiteral("Proposta"), Qt::AlignRight, 90},
-        {QString::fromLatin1(PR::VLR_PROPOSTA), QStringLiteral("Valor Unitário"), Qt::AlignRight, 100},
-        {QString::fromLatin1(PR::VLR_TOTALPROPOSTA), QStringLiteral("Valor Total"), Qt::AlignRight, 100},
+        {PR::NRO_ITEM, QStringLiteral("Item"), Qt::AlignRight, 39},
+        {PR::COD_PRODUTO, QStringLiteral("Código"), Qt::AlignRight, 41},
+        {PR::DES_PRODUTO, QStringLiteral("Descrição"), Qt::AlignLeft, 450},
+        {PR::DES_UNIDADEMEDIDA, QStringLiteral("Unid Med"), Qt::AlignLeft, 60},
+        {PR::QTD_PRODUTO, QStringLiteral("Quantidade"), Qt::AlignRight, 90},
+        {PR::QTD_PROPOSTA, QStringLiteral("Proposta"), Qt::AlignRight, 90},
+        {PR::VLR_PROPOSTA, QStringLiteral("Valor Unitário"), Qt::AlignRight, 100},
+        {PR::VLR_TOTALPROPOSTA, QStringLiteral("Valor Total"), Qt::AlignRight, 100},
     });
 
     OPG_Arquivo->setObjectName(QStringLiteral("OPG_Arquivo"));

@@ -145,7 +145,7 @@ void TFRM_VELQPropostas::formataColunas()
     CDS_Processo->fieldByName(PR::COD_PRODUTO).setDisplayFormat(QStringLiteral("000000"));
     CDS_Processo->fieldByName(PR::DES_PRODUTO).setDisplayWidth(60);
     CDS_Processo->fieldByName(PR::DES_UNIDADEMEDIDA).setDisplayWidth(10);
-    for (const char* campo : {PR::QTD_PRODUTO, PR::QTD_PROPOSTA, PR::VLR_PROPOSTA})
+    for (QLatin1StringView campo : {PR::QTD_PRODUTO, PR::QTD_PROPOSTA, PR::VLR_PROPOSTA})
         CDS_Processo->fieldByName(campo).setDisplayFormat(QStringLiteral("#,##0.0000"));
     CDS_Processo->fieldByName(PR::VLR_TOTALPROPOSTA).setDisplayFormat(QStringLiteral("#,##0.00"));
 }

@@ -74,7 +74,7 @@ int measure(const QString& fileName)
     {
         ClientDataSet dataSet;
         dataSet.loadFromFile(fileName);
-        dataSet.setIndexFieldNames(QString::fromLatin1(ProcessRecord::INDEX_PROCESSO));
+        dataSet.setIndexFieldNames(ProcessRecord::INDEX_PROCESSO);
         openPeakKb = statusKb("VmHWM");
     }
 
@@ -121,7 +121,7 @@ int measure(const QString& fileName)
     const double openTime = bestTime([&] {
         ClientDataSet dataSet;
         dataSet.loadFromFile(fileName);
-        dataSet.setIndexFieldNames(QString::fromLatin1(ProcessRecord::INDEX_PROCESSO));
+        dataSet.setIndexFieldNames(ProcessRecord::INDEX_PROCESSO);
     });
 
     out << "size=" << size << " records=" << packet.recordCount() << " fresh=" << freshTime << " warm=" << warmTime
@@ -252,9 +252,9 @@ int withChangeLog(const QString& fileName, const QString& output, int proposals)
 {
     ClientDataSet dataSet;
     dataSet.loadFromFile(fileName);
-    dataSet.setIndexFieldNames(QString::fromLatin1(ProcessRecord::INDEX_PROCESSO));
-    Field& supplier = dataSet.fieldByName(QString::fromLatin1(ProcessRecord::NRO_FORNECEDOR));
-    Field& name = dataSet.fieldByName(QString::fromLatin1(ProcessRecord::DES_NOME));
+    dataSet.setIndexFieldNames(ProcessRecord::INDEX_PROCESSO);
+    Field& supplier = dataSet.fieldByName(ProcessRecord::NRO_FORNECEDOR);
+    Field& name = dataSet.fieldByName(ProcessRecord::DES_NOME);
     QElapsedTimer timer;
     timer.start();
     for (dataSet.first(); !dataSet.eof(); dataSet.next()) {
@@ -269,10 +269,10 @@ int withChangeLog(const QString& fileName, const QString& output, int proposals)
     for (int recNo = 1; recNo <= dataSet.recordCount() && recorded < proposals; recNo += step, ++recorded) {
         dataSet.setRecNo(recNo);
         dataSet.edit();
-        dataSet.fieldByName(QString::fromLatin1(ProcessRecord::DES_MARCA)).setAsString(QStringLiteral("Marca"));
-        dataSet.fieldByName(QString::fromLatin1(ProcessRecord::QTD_PROPOSTA)).setAsFloat(1);
-        dataSet.fieldByName(QString::fromLatin1(ProcessRecord::VLR_PROPOSTA)).setAsFloat(2.5);
-        dataSet.fieldByName(QString::fromLatin1(ProcessRecord::VLR_TOTALPROPOSTA)).setAsFloat(2.5);
+        dataSet.fieldByName(ProcessRecord::DES_MARCA).setAsString(QStringLiteral("Marca"));
+        dataSet.fieldByName(ProcessRecord::QTD_PROPOSTA).setAsFloat(1);
+        dataSet.fieldByName(ProcessRecord::VLR_PROPOSTA).setAsFloat(2.5);
+        dataSet.fieldByName(ProcessRecord::VLR_TOTALPROPOSTA).setAsFloat(2.5);
         dataSet.post();
     }
     timer.restart();

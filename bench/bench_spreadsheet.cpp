@@ -32,7 +32,7 @@ int importOnce(const QString& processFile, const QString& sheetFile)
     QTextStream out(stdout);
     ClientDataSet processo;
     processo.loadFromFile(processFile);
-    processo.setIndexFieldNames(QString::fromLatin1(ProcessRecord::INDEX_PROCESSO));
+    processo.setIndexFieldNames(ProcessRecord::INDEX_PROCESSO);
     const qint64 loadedKb = statusKb("VmHWM");
     QElapsedTimer timer;
     timer.start();
@@ -116,7 +116,7 @@ int main(int argc, char* argv[])
     const QString processFile = ProcessGenerator::fileName(folder.path(), items, PacketFormat::Binary);
     ClientDataSet processo;
     processo.loadFromFile(processFile);
-    processo.setIndexFieldNames(QString::fromLatin1(ProcessRecord::INDEX_PROCESSO));
+    processo.setIndexFieldNames(ProcessRecord::INDEX_PROCESSO);
 
     const QString exported = folder.filePath(QStringLiteral("itens.csv"));
     QElapsedTimer timer;

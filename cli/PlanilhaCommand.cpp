@@ -44,7 +44,7 @@ int PlanilhaCommand::run(const CommandArguments& arguments, QTextStream& out, QT
             printError(err, opening.refusal.text);
             return ExitStatus::Unusable;
         }
-        items.setIndexFieldNames(QString::fromLatin1(ProcessRecord::INDEX_PROCESSO));
+        items.setIndexFieldNames(ProcessRecord::INDEX_PROCESSO);
         items.openPacket(std::move(opening.packet));
     } catch (const DataSetError& e) {
         printError(err, e.message());

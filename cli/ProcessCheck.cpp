@@ -24,7 +24,7 @@ bool checkedHere(const PR::FieldRule& rule)
     return !rule.itemGrid;
 }
 
-QString typeOf(const ClientDataSet& dataSet, const QString& name)
+QString typeOf(const ClientDataSet& dataSet, QLatin1StringView name)
 {
     const DataPacket& packet = dataSet.packet();
     const int column = packet.columnOf(name);
@@ -49,11 +49,10 @@ void ProcessCheck::run()
         return;
     }
     // Without the lot or the item number the items have no order; the missing field is already reported.
-    if (!m_dataSet.findField(QString::fromLatin1(PR::NRO_LOTE))
-        || !m_dataSet.findField(QString::fromLatin1(PR::NRO_ITEM)))
+    if (!m_dataSet.findField(PR::NRO_LOTE) || !m_dataSet.findField(PR::NRO_ITEM))
         return;
     try {
-        m_dataSet.setIndexFieldNames(QString::fromLatin1(PR::INDEX_PROCESSO));
+        m_dataSet.setIndexFieldNames(PR::INDEX_PROCESSO);
         m_dataSet.first();
     } catch (const DataSetError& error) {
         m_findings.append(QStringLiteral("Os itens não podem ser ordenados por lote e item: %1").arg(error.message()));
@@ -69,7 +68,7 @@ void ProcessCheck::choosePurpose()
     if (m_purpose)
         return;
     m_purposeFromFile = true;
-    const auto has = [this](const char* name) { return m_dataSet.findField(QString::fromLatin1(name)) != nullptr; };
+    const auto has = [this](QLatin1StringView name) { return m_dataSet.findField(name) != nullptr; };
     // The number field decides; without one, any other field of one purpose.
     m_purpose = PR::purposeFromNumberField(m_dataSet);
     if (!m_purpose && has(PR::DAT_COTACAO))
@@ -80,19 +79,19 @@ void ProcessCheck::choosePurpose()
     }
     if (!m_purpose)
         m_findings.append(QStringLiteral("O arquivo não tem os campos de nenhuma finalidade (nem %1 nem %2).")
-                              .arg(QString::fromLatin1(PR::NRO_COTACAO), QString::fromLatin1(PR::NRO_PROCESSO)));
+                              .arg(PR::NRO_COTACAO, PR::NRO_PROCESSO));
 }
 
 void ProcessCheck::checkFields()
 {
     for (const PR::FieldRule& rule : PR::fieldsFor(m_purpose)) {
-        if (!checkedHere(rule) || m_dataSet.findField(QString::fromLatin1(rule.name)))
+        if (!checkedHere(rule) || m_dataSet.findField(rule.name))
             continue;
         if (rule.carriedBy == PR::CarriedBy::Every)
-            m_findings.append(QStringLiteral("Falta o campo %1.").arg(QString::fromLatin1(rule.name)));
+            m_findings.append(QStringLiteral("Falta o campo %1.").arg(rule.name));
         else
-            m_findings.append(QStringLiteral("Falta o campo %1, da finalidade %2.")
-                                  .arg(QString::fromLatin1(rule.name), purposeName(*m_purpose)));
+            m_findings.append(
+                QStringLiteral("Falta o campo %1, da finalidade %2.").arg(rule.name, purposeName(*m_purpose)));
     }
     const QString grid = PR::checkItemGridFields(m_dataSet);
     // One finding per line: the message names each field that is wrong.
@@ -111,7 +110,7 @@ void ProcessCheck::checkKinds()
     for (const PR::FieldRule& rule : PR::fieldsFor(m_purpose)) {
         if (!checkedHere(rule))
             continue;
-        const QString name = QString::fromLatin1(rule.name);
+        const QLatin1StringView name = rule.name;
         const Field* field = m_dataSet.findField(name);
         if (!field || PR::holdsKind(field->dataType(), rule.kind))
             continue;
@@ -143,7 +142,7 @@ void ProcessCheck::checkKinds()
 
 void ProcessCheck::readHeader()
 {
-    const auto field = [this](const char* name) { return m_dataSet.findField(QString::fromLatin1(name)); };
+    const auto field = [this](QLatin1StringView name) { return m_dataSet.findField(name); };
     try {
         if (const Field* f = field(PR::IDT_TIPOAPURACAO))
             m_tallyingCode = f->asString();
@@ -176,13 +175,13 @@ void ProcessCheck::readHeader()
     if (!PR::isValidSupplierNumber(m_supplierNumber)) {
         m_findings.append(QStringLiteral("O número do fornecedor em %1, \"%2\", deve conter apenas dígitos: o "
                                          "arquivo de propostas não pode ser gravado com ele.")
-                              .arg(QString::fromLatin1(PR::NRO_FORNECEDOR), m_supplierNumber));
+                              .arg(PR::NRO_FORNECEDOR, m_supplierNumber));
         return;
     }
     if (!PR::supplierCheckDigitsHold(m_supplierNumber))
         m_findings.append(QStringLiteral("O número do fornecedor em %1, \"%2\", não é um CNPF nem um CNPJ válido: "
                                          "o programa recusa o arquivo.")
-                              .arg(QString::fromLatin1(PR::NRO_FORNECEDOR), m_supplierNumber));
+                              .arg(PR::NRO_FORNECEDOR, m_supplierNumber));
     if (m_hasNumber) {
         try {
             m_proposalFileName = PR::proposalFileName(*m_purpose, m_number, m_year, m_supplierNumber);
@@ -203,18 +202,17 @@ void ProcessCheck::readHeader()
 
 void ProcessCheck::readItems()
 {
-    for (const char* name : {PR::NRO_LOTE, PR::VLR_PROPOSTA, PR::VLR_TOTALPROPOSTA}) {
-        if (!m_dataSet.findField(QString::fromLatin1(name)))
+    for (QLatin1StringView name : {PR::NRO_LOTE, PR::VLR_PROPOSTA, PR::VLR_TOTALPROPOSTA}) {
+        if (!m_dataSet.findField(name))
             return;
     }
-    if (m_dataSet.findField(QString::fromLatin1(PR::NRO_FORNECEDOR))) {
+    if (m_dataSet.findField(PR::NRO_FORNECEDOR)) {
         if (const int record = PR::recordOfAnotherSupplier(m_dataSet, m_supplierNumber)) {
-            m_findings.append(QStringLiteral("Os registros não são todos do mesmo fornecedor: o registro %1 tem "
-                                             "\"%2\" e o primeiro \"%3\".")
-                                  .arg(record)
-                                  .arg(PR::supplierNumberOf(
-                                           m_dataSet.fieldByName(QString::fromLatin1(PR::NRO_FORNECEDOR)).asString()),
-                                       m_supplierNumber));
+            m_findings.append(
+                QStringLiteral("Os registros não são todos do mesmo fornecedor: o registro %1 tem "
+                               "\"%2\" e o primeiro \"%3\".")
+                    .arg(record)
+                    .arg(PR::supplierNumberOf(m_dataSet.fieldByName(PR::NRO_FORNECEDOR).asString()), m_supplierNumber));
         }
     }
     try {
@@ -227,7 +225,7 @@ void ProcessCheck::readItems()
     if (!m_tally.totalValid)
         m_findings.append(QStringLiteral("O total das propostas passa do limite de um valor em "
                                          "ponto fixo (%1 do registro %2 do lote %3).")
-                              .arg(QString::fromLatin1(PR::VLR_TOTALPROPOSTA))
+                              .arg(PR::VLR_TOTALPROPOSTA)
                               .arg(m_tally.overflowItem)
                               .arg(m_tally.overflowLot));
     m_itemsRead = true;

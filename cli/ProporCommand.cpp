@@ -129,7 +129,7 @@ int ProporCommand::run(const CommandArguments& arguments, QTextStream& out, QTex
             printError(err, opening.refusal.text);
             return ExitStatus::Unusable;
         }
-        processo.setIndexFieldNames(QString::fromLatin1(PR::INDEX_PROCESSO));
+        processo.setIndexFieldNames(PR::INDEX_PROCESSO);
         processo.openPacket(std::move(opening.packet));
     } catch (const DataSetError& e) {
         printError(err, e.message());

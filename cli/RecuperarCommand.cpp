@@ -121,7 +121,7 @@ int RecuperarCommand::write(const CommandArguments& arguments, QTextStream& out,
             printError(err, refused.text);
             return ExitStatus::Finding;
         }
-        processo.setIndexFieldNames(QString::fromLatin1(PR::INDEX_PROCESSO));
+        processo.setIndexFieldNames(PR::INDEX_PROCESSO);
         processo.openPacket(std::move(opening.packet));
     } catch (const DataSetError& e) {
         printError(err, e.message());

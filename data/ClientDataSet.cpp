@@ -52,6 +52,28 @@ bool isNumericKind(FieldType type)
         || kind == FieldKind::Boolean;
 }
 
+// Index of the name among names, blanks around the name and case ignored; -1 when absent. A template so that the
+// program's Latin-1 names are compared as they are, with no QString made for them. Case folding maps each character
+// to one character, so a name of another length is passed over without the character-by-character comparison.
+template<typename View>
+int indexOfName(const std::vector<QString>& names, View name)
+{
+    const View wanted = name.trimmed();
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i].size() == wanted.size() && names[i].compare(wanted, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+template<typename Name>
+Field& found(Field* field, Name name)
+{
+    if (!field)
+        throw DataSetError(ClientDataSet::tr("Campo \"%1\" não encontrado.").arg(name));
+    return *field;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- Private
@@ -89,13 +111,25 @@ void ClientDataSet::Private::checkBrowse()
         q->post();
 }
 
+int ClientDataSet::Private::fieldIndex(QStringView name) const
+{
+    return indexOfName(fieldNames, name);
+}
+
+int ClientDataSet::Private::fieldIndex(QLatin1StringView name) const
+{
+    return indexOfName(fieldNames, name);
+}
+
+Field* ClientDataSet::Private::field(int index) const
+{
+    return index < 0 ? nullptr : fields[size_t(index)].get();
+}
+
 int ClientDataSet::Private::column(const QString& name) const
 {
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i]->fieldName().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
-            return columnOfField[i];
-    }
-    return -1;
+    const int index = fieldIndex(name);
+    return index < 0 ? -1 : columnOfField[size_t(index)];
 }
 
 std::vector<int> ClientDataSet::Private::parseIndex(const QString& names) const
@@ -442,20 +476,22 @@ const std::vector<std::unique_ptr<Field>>& ClientDataSet::fields() const
 
 Field& ClientDataSet::fieldByName(const QString& name) const
 {
-    Field* field = findField(name);
-    if (!field)
-        throw DataSetError(tr("Campo \"%1\" não encontrado.").arg(name));
-    return *field;
+    return found(findField(name), name);
+}
+
+Field& ClientDataSet::fieldByName(QLatin1StringView name) const
+{
+    return found(findField(name), name);
 }
 
 Field* ClientDataSet::findField(const QString& name) const
 {
-    const QString wanted = name.trimmed();
-    for (const auto& field : d->fields) {
-        if (field->fieldName().compare(wanted, Qt::CaseInsensitive) == 0)
-            return field.get();
-    }
-    return nullptr;
+    return d->field(d->fieldIndex(name));
+}
+
+Field* ClientDataSet::findField(QLatin1StringView name) const
+{
+    return d->field(d->fieldIndex(name));
 }
 
 int ClientDataSet::fieldCount() const
@@ -619,7 +655,19 @@ bool ClientDataSet::locate(const QString& fieldName, const QVariant& value)
 {
     d->checkActive();
     d->checkBrowse();
-    Field& field = fieldByName(fieldName);
+    return locate(fieldByName(fieldName), value);
+}
+
+bool ClientDataSet::locate(QLatin1StringView fieldName, const QVariant& value)
+{
+    d->checkActive();
+    d->checkBrowse();
+    return locate(fieldByName(fieldName), value);
+}
+
+// The search itself, on an active dataset in browse state.
+bool ClientDataSet::locate(const Field& field, const QVariant& value)
+{
     const int c = d->columnOfField[size_t(field.index())];
     const FieldType type = field.dataType();
     size_t from = 0;

@@ -58,8 +58,12 @@ public:
     // Fields. ADT fields are not listed; their children are ordinary fields. Field objects live while the
     // dataset is open; display settings of fields made by createDataSet() are kept across close().
     const std::vector<std::unique_ptr<Field>>& fields() const;
+    // A field by name, blanks around it and case ignored. The Latin-1 forms take the names the program
+    // itself spells (ProcessRecord's) and build no QString.
     Field& fieldByName(const QString& name) const; // throws for an unknown name
+    Field& fieldByName(QLatin1StringView name) const;
     Field* findField(const QString& name) const; // nullptr for an unknown name
+    Field* findField(QLatin1StringView name) const;
     int fieldCount() const;
 
     // Order and filter
@@ -82,6 +86,7 @@ public:
     void setRecNo(int recNo); // one-based, moves and fires afterScroll
     int recordCount() const; // visible records
     bool locate(const QString& fieldName, const QVariant& value);
+    bool locate(QLatin1StringView fieldName, const QVariant& value);
 
     // Editing
     void append();
@@ -113,6 +118,8 @@ signals:
     void controlsEnabled(); // enableControls() brought the count back to zero
 
 private:
+    bool locate(const Field& field, const QVariant& value);
+
     friend class Field;
     struct Private;
     std::unique_ptr<Private> d;

@@ -77,6 +77,10 @@ struct ClientDataSet::Private
     Filter parseFilter(const QString& text) const;
     void buildFields();
     void moveTo(int position);
+    // The index in fields of the field so named (blanks around the name and case ignored), -1 when absent.
+    int fieldIndex(QStringView name) const;
+    int fieldIndex(QLatin1StringView name) const;
+    Field* field(int index) const; // nullptr for -1
     int column(const QString& name) const; // packet column of a field name, -1 when absent
     void clearAll();
 };

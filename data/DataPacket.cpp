@@ -42,6 +42,16 @@ bool sameName(const QByteArray& a, const char* b)
     return a == QByteArrayView(b);
 }
 
+template<typename View>
+int columnNamed(const DataPacket& packet, View name)
+{
+    for (int c = 0; c < packet.fields().size(); ++c) {
+        if (packet.fieldName(c).compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return -1;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- PacketParam
@@ -510,11 +520,12 @@ QString DataPacket::fieldName(int column) const
 
 int DataPacket::columnOf(const QString& name) const
 {
-    for (int c = 0; c < m_fields.size(); ++c) {
-        if (fieldName(c).compare(name, Qt::CaseInsensitive) == 0)
-            return c;
-    }
-    return -1;
+    return columnNamed(*this, QStringView(name));
+}
+
+int DataPacket::columnOf(QLatin1StringView name) const
+{
+    return columnNamed(*this, name);
 }
 
 QVariant DataPacket::value(int row, int column) const

@@ -158,7 +158,8 @@ public:
     static int codePageOf(const PacketParam* lcid); // the code page an LCID param names
     FieldType fieldType(int column) const { return m_types[size_t(column)]; } // fields()[column].fieldType(), kept
     QString fieldName(int column) const; // decoded with the packet's code page
-    int columnOf(const QString& name) const; // -1 when absent; pseudo fields included
+    int columnOf(const QString& name) const; // -1 when absent; pseudo fields included; case ignored
+    int columnOf(QLatin1StringView name) const;
 
     // Every stored row; with a change log more than the records (see recordRow()).
     RecordStore& records() { return m_records; }

@@ -48,9 +48,9 @@ Header readHeader(ClientDataSet& dataSet, PR::Purpose purpose)
 {
     Header h;
     h.purpose = purpose;
-    const auto text = [&](const char* field) { return dataSet.fieldByName(field).asString(); };
-    const auto integer = [&](const char* field) { return dataSet.fieldByName(field).asInteger(); };
-    const auto day = [&](const char* field) {
+    const auto text = [&](QLatin1StringView field) { return dataSet.fieldByName(field).asString(); };
+    const auto integer = [&](QLatin1StringView field) { return dataSet.fieldByName(field).asInteger(); };
+    const auto day = [&](QLatin1StringView field) {
         return formatDateTime(QStringLiteral("dd/mm/yyyy"), dataSet.fieldByName(field).asDateTime());
     };
     h.entity = text(PR::DES_TIPOENTIDADE);
@@ -113,7 +113,7 @@ Opening judgeOpening(const QString& path, std::optional<PR::Purpose> purpose, co
 {
     Opening opening;
     ClientDataSet dataSet;
-    dataSet.setIndexFieldNames(QString::fromLatin1(PR::INDEX_PROCESSO));
+    dataSet.setIndexFieldNames(PR::INDEX_PROCESSO);
     dataSet.loadFromFile(path);
     if (const QString fields = PR::checkItemGridFields(dataSet); !fields.isEmpty()) {
         opening.refusal = cannotOpen(path, fields);

@@ -176,7 +176,7 @@ QStringList fieldNames(Purpose purpose, bool (*test)(const FieldRule&))
     QStringList names;
     for (const FieldRule& rule : fieldsFor(purpose)) {
         if (test(rule))
-            names.append(QString::fromLatin1(rule.name));
+            names.append(rule.name);
     }
     return names;
 }
@@ -212,9 +212,9 @@ bool reportGroupsByLot(Purpose purpose, const QString& tallyingCode)
 
 std::optional<Purpose> purposeFromNumberField(const ClientDataSet& dataSet)
 {
-    if (dataSet.findField(QString::fromLatin1(NRO_COTACAO)))
+    if (dataSet.findField(NRO_COTACAO))
         return Purpose::Cotacao;
-    if (dataSet.findField(QString::fromLatin1(NRO_PROCESSO)))
+    if (dataSet.findField(NRO_PROCESSO))
         return Purpose::Licitacao;
     return std::nullopt;
 }
@@ -254,7 +254,7 @@ bool supplierCheckDigitsHold(const QString& supplierNumber)
 
 int recordOfAnotherSupplier(ClientDataSet& dataSet, const QString& supplierNumber)
 {
-    const Field& supplier = dataSet.fieldByName(QString::fromLatin1(NRO_FORNECEDOR));
+    const Field& supplier = dataSet.fieldByName(NRO_FORNECEDOR);
     int recordNumber = 0;
     for (dataSet.first(); !dataSet.eof(); dataSet.next()) {
         ++recordNumber;
@@ -299,8 +299,8 @@ QString storableTextProblem(const QString& subject, const QString& text, int max
 
 void writeSupplier(ClientDataSet& processo, const QString& number, const QString& name)
 {
-    Field& nroFornecedor = processo.fieldByName(QString::fromLatin1(NRO_FORNECEDOR));
-    Field& desNome = processo.fieldByName(QString::fromLatin1(DES_NOME));
+    Field& nroFornecedor = processo.fieldByName(NRO_FORNECEDOR);
+    Field& desNome = processo.fieldByName(DES_NOME);
     // The stored result of an edit and post of each record, in one pass (100,000 records in a few milliseconds).
     processo.setEveryRecord({&nroFornecedor, &desNome}, {number, name});
     processo.last();
@@ -309,9 +309,9 @@ void writeSupplier(ClientDataSet& processo, const QString& number, const QString
 
 QString checkProcessNumbers(const ClientDataSet& dataSet, Purpose purpose)
 {
-    const QString numberField = QString::fromLatin1(purpose == Purpose::Cotacao ? NRO_COTACAO : NRO_PROCESSO);
+    const QLatin1StringView numberField = purpose == Purpose::Cotacao ? NRO_COTACAO : NRO_PROCESSO;
     const qint64 number = dataSet.fieldByName(numberField).asInteger();
-    const qint64 year = dataSet.fieldByName(QString::fromLatin1(ANO_EXERCICIO)).asInteger();
+    const qint64 year = dataSet.fieldByName(ANO_EXERCICIO).asInteger();
     if (number < 0)
         return QStringLiteral(
                    "O número do processo (%1 = %2) é negativo: com ele não se forma o nome do arquivo de propostas.")
@@ -320,7 +320,7 @@ QString checkProcessNumbers(const ClientDataSet& dataSet, Purpose purpose)
     if (year < 0)
         return QStringLiteral(
                    "O ano do exercício (%1 = %2) é negativo: com ele não se forma o nome do arquivo de propostas.")
-            .arg(QString::fromLatin1(ANO_EXERCICIO))
+            .arg(ANO_EXERCICIO)
             .arg(year);
     return {};
 }
@@ -329,12 +329,12 @@ void defineLotFields(ClientDataSet& lote)
 {
     lote.close();
     lote.clearFieldDefs();
-    lote.addFieldDef(QString::fromLatin1(NRO_LOTE), FieldType::SmallInt);
-    lote.addFieldDef(QString::fromLatin1(DES_LOTE), FieldType::String, 100);
-    lote.setIndexFieldNames(QString::fromLatin1(INDEX_LOTE));
+    lote.addFieldDef(NRO_LOTE, FieldType::SmallInt);
+    lote.addFieldDef(DES_LOTE, FieldType::String, 100);
+    lote.setIndexFieldNames(INDEX_LOTE);
     // The display settings of created fields outlive close(), so set them once on a created dataset.
     lote.createDataSet();
-    Field& number = lote.fieldByName(QString::fromLatin1(NRO_LOTE));
+    Field& number = lote.fieldByName(NRO_LOTE);
     number.setDisplayFormat(QStringLiteral("0000"));
     number.setAlignment(Qt::AlignHCenter);
     lote.close();
@@ -344,10 +344,10 @@ void buildLotDataSet(ClientDataSet& processo, ClientDataSet& lote)
 {
     defineLotFields(lote);
     lote.createDataSet();
-    Field& lotNumber = lote.fieldByName(QString::fromLatin1(NRO_LOTE));
-    Field& lotText = lote.fieldByName(QString::fromLatin1(DES_LOTE));
-    Field& itemLot = processo.fieldByName(QString::fromLatin1(NRO_LOTE));
-    Field& itemLotText = processo.fieldByName(QString::fromLatin1(DES_LOTE));
+    Field& lotNumber = lote.fieldByName(NRO_LOTE);
+    Field& lotText = lote.fieldByName(DES_LOTE);
+    Field& itemLot = processo.fieldByName(NRO_LOTE);
+    Field& itemLotText = processo.fieldByName(DES_LOTE);
     {
         const ControlsDisabled itemViewsStill(processo);
         // The lot grid is told once, when all the lots are made, not after each one.
@@ -377,14 +377,13 @@ QString checkItemGridFields(const ClientDataSet& dataSet)
     for (const FieldRule& rule : Fields) {
         if (!rule.itemGrid)
             continue;
-        const Field* field = dataSet.findField(QString::fromLatin1(rule.name));
+        const Field* field = dataSet.findField(rule.name);
         if (!field)
-            problems.append(QStringLiteral("O arquivo não tem o campo %1, que a grade de itens exige.")
-                                .arg(QLatin1String(rule.name)));
+            problems.append(QStringLiteral("O arquivo não tem o campo %1, que a grade de itens exige.").arg(rule.name));
         else if (!gridAccepts(rule.kind, field->dataType()))
             problems.append(
                 QStringLiteral("O campo %1 do arquivo é do tipo %2, mas a grade de itens exige um campo %3.")
-                    .arg(QLatin1String(rule.name), kindName(kindOf(field->dataType())), kindName(rule.kind)));
+                    .arg(rule.name, kindName(kindOf(field->dataType())), kindName(rule.kind)));
     }
     return problems.join(u'\n');
 }

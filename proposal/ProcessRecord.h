@@ -15,49 +15,50 @@ class ClientDataSet;
 // lot or item mode, the report's lot grouping, the proposal file name, the lot dataset.
 namespace ProcessRecord {
 
+// The field names as the files spell them; ClientDataSet looks them up without building a QString.
 // Header fields
-inline constexpr char DES_TIPOENTIDADE[] = "DES_TIPOENTIDADE";
-inline constexpr char DES_MUNICIPIO[] = "DES_MUNICIPIO";
-inline constexpr char NRO_CGC[] = "NRO_CGC";
-inline constexpr char ANO_EXERCICIO[] = "ANO_EXERCICIO";
-inline constexpr char IDT_TIPOAPURACAO[] = "IDT_TIPOAPURACAO";
-inline constexpr char DES_TIPOAPURACAO[] = "DES_TIPOAPURACAO";
-inline constexpr char DES_OBJETO[] = "DES_OBJETO";
+inline constexpr QLatin1StringView DES_TIPOENTIDADE {"DES_TIPOENTIDADE"};
+inline constexpr QLatin1StringView DES_MUNICIPIO {"DES_MUNICIPIO"};
+inline constexpr QLatin1StringView NRO_CGC {"NRO_CGC"};
+inline constexpr QLatin1StringView ANO_EXERCICIO {"ANO_EXERCICIO"};
+inline constexpr QLatin1StringView IDT_TIPOAPURACAO {"IDT_TIPOAPURACAO"};
+inline constexpr QLatin1StringView DES_TIPOAPURACAO {"DES_TIPOAPURACAO"};
+inline constexpr QLatin1StringView DES_OBJETO {"DES_OBJETO"};
 // Purpose fields: price quotation
-inline constexpr char NRO_COTACAO[] = "NRO_COTACAO";
-inline constexpr char DAT_COTACAO[] = "DAT_COTACAO";
+inline constexpr QLatin1StringView NRO_COTACAO {"NRO_COTACAO"};
+inline constexpr QLatin1StringView DAT_COTACAO {"DAT_COTACAO"};
 // Purpose fields: bidding process
-inline constexpr char NRO_PROCESSO[] = "NRO_PROCESSO";
-inline constexpr char DAT_PROCESSO[] = "DAT_PROCESSO";
-inline constexpr char DES_MODALIDADE[] = "DES_MODALIDADE";
-inline constexpr char SEQ_MODALIDADELICITACAO[] = "SEQ_MODALIDADELICITACAO";
-inline constexpr char DAT_ENTREGA[] = "DAT_ENTREGA";
-inline constexpr char DAT_ABERTURADOC[] = "DAT_ABERTURADOC";
-inline constexpr char DAT_ABERTURAPROP[] = "DAT_ABERTURAPROP";
+inline constexpr QLatin1StringView NRO_PROCESSO {"NRO_PROCESSO"};
+inline constexpr QLatin1StringView DAT_PROCESSO {"DAT_PROCESSO"};
+inline constexpr QLatin1StringView DES_MODALIDADE {"DES_MODALIDADE"};
+inline constexpr QLatin1StringView SEQ_MODALIDADELICITACAO {"SEQ_MODALIDADELICITACAO"};
+inline constexpr QLatin1StringView DAT_ENTREGA {"DAT_ENTREGA"};
+inline constexpr QLatin1StringView DAT_ABERTURADOC {"DAT_ABERTURADOC"};
+inline constexpr QLatin1StringView DAT_ABERTURAPROP {"DAT_ABERTURAPROP"};
 // Supplier fields
-inline constexpr char NRO_FORNECEDOR[] = "NRO_FORNECEDOR";
-inline constexpr char DES_NOME[] = "DES_NOME";
+inline constexpr QLatin1StringView NRO_FORNECEDOR {"NRO_FORNECEDOR"};
+inline constexpr QLatin1StringView DES_NOME {"DES_NOME"};
 // Lot and item fields
-inline constexpr char NRO_LOTE[] = "NRO_LOTE";
-inline constexpr char DES_LOTE[] = "DES_LOTE";
-inline constexpr char NRO_ITEM[] = "NRO_ITEM";
-inline constexpr char COD_PRODUTO[] = "COD_PRODUTO";
-inline constexpr char DES_PRODUTO[] = "DES_PRODUTO";
-inline constexpr char COD_UNIDADEMEDIDA[] = "COD_UNIDADEMEDIDA";
-inline constexpr char DES_UNIDADEMEDIDA[] = "DES_UNIDADEMEDIDA";
-inline constexpr char DES_ESPECIFICACAO[] = "DES_ESPECIFICACAO";
-inline constexpr char QTD_PRODUTO[] = "QTD_PRODUTO";
+inline constexpr QLatin1StringView NRO_LOTE {"NRO_LOTE"};
+inline constexpr QLatin1StringView DES_LOTE {"DES_LOTE"};
+inline constexpr QLatin1StringView NRO_ITEM {"NRO_ITEM"};
+inline constexpr QLatin1StringView COD_PRODUTO {"COD_PRODUTO"};
+inline constexpr QLatin1StringView DES_PRODUTO {"DES_PRODUTO"};
+inline constexpr QLatin1StringView COD_UNIDADEMEDIDA {"COD_UNIDADEMEDIDA"};
+inline constexpr QLatin1StringView DES_UNIDADEMEDIDA {"DES_UNIDADEMEDIDA"};
+inline constexpr QLatin1StringView DES_ESPECIFICACAO {"DES_ESPECIFICACAO"};
+inline constexpr QLatin1StringView QTD_PRODUTO {"QTD_PRODUTO"};
 // Proposal fields
-inline constexpr char DES_MARCA[] = "DES_MARCA";
-inline constexpr char QTD_PROPOSTA[] = "QTD_PROPOSTA";
-inline constexpr char VLR_PROPOSTA[] = "VLR_PROPOSTA";
-inline constexpr char VLR_TOTALPROPOSTA[] = "VLR_TOTALPROPOSTA";
+inline constexpr QLatin1StringView DES_MARCA {"DES_MARCA"};
+inline constexpr QLatin1StringView QTD_PROPOSTA {"QTD_PROPOSTA"};
+inline constexpr QLatin1StringView VLR_PROPOSTA {"VLR_PROPOSTA"};
+inline constexpr QLatin1StringView VLR_TOTALPROPOSTA {"VLR_TOTALPROPOSTA"};
 // Fields of the report's dataset CDS_Relatorio that take a supplier field under another name
-inline constexpr char COD_FORNECEDOR[] = "COD_FORNECEDOR"; // NRO_FORNECEDOR
-inline constexpr char DES_FORNECEDOR[] = "DES_FORNECEDOR"; // DES_NOME
+inline constexpr QLatin1StringView COD_FORNECEDOR {"COD_FORNECEDOR"}; // NRO_FORNECEDOR
+inline constexpr QLatin1StringView DES_FORNECEDOR {"DES_FORNECEDOR"}; // DES_NOME
 
-inline constexpr char INDEX_PROCESSO[] = "NRO_LOTE; NRO_ITEM"; // CDS_Processo and CDS_Relatorio
-inline constexpr char INDEX_LOTE[] = "NRO_LOTE"; // CDS_Lote
+inline constexpr QLatin1StringView INDEX_PROCESSO {"NRO_LOTE; NRO_ITEM"}; // CDS_Processo and CDS_Relatorio
+inline constexpr QLatin1StringView INDEX_LOTE {"NRO_LOTE"}; // CDS_Lote
 
 enum class Purpose
 {
@@ -104,7 +105,7 @@ enum class ReportCopy
 // One field of the process record.
 struct FieldRule
 {
-    const char* name;
+    QLatin1StringView name;
     Kind kind;
     CarriedBy carriedBy;
     // Bound to a column of the item grid: the field type itself must be of the kind (integer field,
@@ -113,7 +114,7 @@ struct FieldRule
     // Read by the main window when a file is opened (besides the item grid's fields).
     bool readOnOpening;
     ReportCopy copy;
-    const char* reportField; // the CDS_Relatorio field it is copied into; nullptr when not copied
+    QLatin1StringView reportField; // the CDS_Relatorio field it is copied into; empty when not copied
     FieldType reportType;
     int reportSize;
 };

@@ -15,8 +15,8 @@ namespace {
 
 struct Checked
 {
-    const char* name;
-    const char* label;
+    QLatin1StringView name;
+    const char* label; // UTF-8
 };
 
 constexpr std::array<Checked, 4> checkedFields {{{PR::QTD_PRODUTO, "quantidade licitada"},
@@ -42,12 +42,12 @@ QString fault(double value)
 
 QString problem(ClientDataSet& dataSet)
 {
-    const Field* lot = dataSet.findField(QString::fromLatin1(PR::NRO_LOTE));
-    const Field* item = dataSet.findField(QString::fromLatin1(PR::NRO_ITEM));
+    const Field* lot = dataSet.findField(PR::NRO_LOTE);
+    const Field* item = dataSet.findField(PR::NRO_ITEM);
     std::array<const Field*, checkedFields.size()> fields {};
     bool any = false;
     for (std::size_t i = 0; i < checkedFields.size(); ++i) {
-        fields[i] = dataSet.findField(QString::fromLatin1(checkedFields[i].name));
+        fields[i] = dataSet.findField(checkedFields[i].name);
         any = any || fields[i];
     }
     if (!any)
@@ -65,7 +65,7 @@ QString problem(ClientDataSet& dataSet)
                 ? QStringLiteral("do item %1 do lote %2").arg(item->asInteger()).arg(lot->asInteger())
                 : QStringLiteral("do registro %1").arg(recordNumber);
             return QStringLiteral("O campo %1 (%2) %3 %4.")
-                .arg(QString::fromLatin1(checkedFields[i].name), QString::fromUtf8(checkedFields[i].label), where, why);
+                .arg(checkedFields[i].name, QString::fromUtf8(checkedFields[i].label), where, why);
         }
     }
     return {};

@@ -47,11 +47,11 @@ Plan plan(ClientDataSet& processo, bool lotMode, const QList<ProposalSheet::Entr
     Plan result;
     QHash<Key, Item> items;
     items.reserve(processo.recordCount());
-    const Field& lote = processo.fieldByName(QString::fromLatin1(PR::NRO_LOTE));
-    const Field& numero = processo.fieldByName(QString::fromLatin1(PR::NRO_ITEM));
-    const Field& licitada = processo.fieldByName(QString::fromLatin1(PR::QTD_PRODUTO));
-    const Field& proposta = processo.fieldByName(QString::fromLatin1(PR::QTD_PROPOSTA));
-    const Field& valor = processo.fieldByName(QString::fromLatin1(PR::VLR_PROPOSTA));
+    const Field& lote = processo.fieldByName(PR::NRO_LOTE);
+    const Field& numero = processo.fieldByName(PR::NRO_ITEM);
+    const Field& licitada = processo.fieldByName(PR::QTD_PRODUTO);
+    const Field& proposta = processo.fieldByName(PR::QTD_PROPOSTA);
+    const Field& valor = processo.fieldByName(PR::VLR_PROPOSTA);
     int recNo = 0;
     for (processo.first(); !processo.eof(); processo.next()) {
         ++recNo;

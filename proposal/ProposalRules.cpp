@@ -15,15 +15,6 @@ namespace PR = ProcessRecord;
 
 namespace ProposalRules {
 
-namespace {
-
-Field& field(ClientDataSet& dataSet, const char* name)
-{
-    return dataSet.fieldByName(QString::fromLatin1(name));
-}
-
-} // namespace
-
 double roundedTotal(long double quantity, long double unitPrice)
 {
     return static_cast<double>(strToFloat(formatFloat(QStringLiteral("0.00"), quantity * unitPrice)));
@@ -114,7 +105,7 @@ Judgement judgeEntry(const Entry& entry, double requestedQuantity)
 
 Judgement judgeEntry(const Entry& entry, const ClientDataSet& processo)
 {
-    return judgeEntry(entry, processo.fieldByName(QString::fromLatin1(PR::QTD_PRODUTO)).asFloat());
+    return judgeEntry(entry, processo.fieldByName(PR::QTD_PRODUTO).asFloat());
 }
 
 double offeredQuantity(double proposed, double requested)
@@ -124,17 +115,17 @@ double offeredQuantity(double proposed, double requested)
 
 double offeredQuantity(const ClientDataSet& processo)
 {
-    return offeredQuantity(processo.fieldByName(QString::fromLatin1(PR::QTD_PROPOSTA)).asFloat(),
-                           processo.fieldByName(QString::fromLatin1(PR::QTD_PRODUTO)).asFloat());
+    return offeredQuantity(processo.fieldByName(PR::QTD_PROPOSTA).asFloat(),
+                           processo.fieldByName(PR::QTD_PRODUTO).asFloat());
 }
 
 void recordProposal(ClientDataSet& processo, const Values& values)
 {
     processo.edit();
-    field(processo, PR::DES_MARCA).setAsString(values.brand);
-    field(processo, PR::QTD_PROPOSTA).setAsFloat(values.quantity);
-    field(processo, PR::VLR_PROPOSTA).setAsFloat(values.unitPrice);
-    field(processo, PR::VLR_TOTALPROPOSTA).setAsFloat(values.total);
+    processo.fieldByName(PR::DES_MARCA).setAsString(values.brand);
+    processo.fieldByName(PR::QTD_PROPOSTA).setAsFloat(values.quantity);
+    processo.fieldByName(PR::VLR_PROPOSTA).setAsFloat(values.unitPrice);
+    processo.fieldByName(PR::VLR_TOTALPROPOSTA).setAsFloat(values.total);
     processo.post();
 }
 
@@ -147,7 +138,7 @@ void addAmount(qint64& sum, double value)
 qint64 runningTotal(ClientDataSet& processo)
 {
     qint64 total = 0;
-    const Field& valorTotal = field(processo, PR::VLR_TOTALPROPOSTA);
+    const Field& valorTotal = processo.fieldByName(PR::VLR_TOTALPROPOSTA);
     for (processo.first(); !processo.eof(); processo.next())
         addAmount(total, valorTotal.asFloat());
     return total;
@@ -177,9 +168,9 @@ int Tally::proposedCount() const
 Tally tally(ClientDataSet& processo)
 {
     Tally result;
-    const Field& lotField = field(processo, PR::NRO_LOTE);
-    const Field& priceField = field(processo, PR::VLR_PROPOSTA);
-    const Field& totalField = field(processo, PR::VLR_TOTALPROPOSTA);
+    const Field& lotField = processo.fieldByName(PR::NRO_LOTE);
+    const Field& priceField = processo.fieldByName(PR::VLR_PROPOSTA);
+    const Field& totalField = processo.fieldByName(PR::VLR_TOTALPROPOSTA);
     for (processo.first(); !processo.eof(); processo.next()) {
         const qint64 number = lotField.asInteger();
         if (result.lots.isEmpty() || result.lots.constLast().number != number)

@@ -169,23 +169,23 @@ QList<std::pair<QString, QVariant>> processHeader(ClientDataSet& items)
     items.first();
     if (items.eof())
         return result;
-    const auto text = [&](const QString& caption, const char* name) {
-        if (const Field* field = items.findField(QString::fromLatin1(name)))
+    const auto text = [&](const QString& caption, QLatin1StringView name) {
+        if (const Field* field = items.findField(name))
             result.append({caption, trimBlanks(field->asString())});
     };
-    const auto number = [&](const QString& caption, const char* name, const char* pattern) {
-        if (const Field* field = items.findField(QString::fromLatin1(name)); field && !field->isNull())
+    const auto number = [&](const QString& caption, QLatin1StringView name, const char* pattern) {
+        if (const Field* field = items.findField(name); field && !field->isNull())
             result.append({caption, formatFloat(QString::fromLatin1(pattern), field->asInteger())});
     };
-    const auto date = [&](const QString& caption, const char* name, bool withTime) {
-        if (const Field* field = items.findField(QString::fromLatin1(name)); field && !field->isNull()) {
+    const auto date = [&](const QString& caption, QLatin1StringView name, bool withTime) {
+        if (const Field* field = items.findField(name); field && !field->isNull()) {
             const QDateTime value = field->asDateTime();
             result.append({caption, withTime ? QVariant(value) : QVariant(value.date())});
         }
     };
     text(QStringLiteral("Entidade"), PR::DES_TIPOENTIDADE);
     text(QStringLiteral("Município"), PR::DES_MUNICIPIO);
-    if (const Field* cgc = items.findField(QString::fromLatin1(PR::NRO_CGC)))
+    if (const Field* cgc = items.findField(PR::NRO_CGC))
         result.append({QStringLiteral("CNPJ"), PR::shownCnpj(cgc->asString())});
     const std::optional<PR::Purpose> purpose = PR::purposeFromNumberField(items);
     if (purpose) {

@@ -347,8 +347,8 @@ Replay replay(ClientDataSet& processo, const QList<Entry>& entries)
 {
     Replay replayed;
     QHash<QPair<qint64, qint64>, int> records;
-    const Field& lot = processo.fieldByName(QString::fromLatin1(PR::NRO_LOTE));
-    const Field& item = processo.fieldByName(QString::fromLatin1(PR::NRO_ITEM));
+    const Field& lot = processo.fieldByName(PR::NRO_LOTE);
+    const Field& item = processo.fieldByName(PR::NRO_ITEM);
     for (processo.first(); !processo.eof(); processo.next())
         records.insert({lot.asInteger(), item.asInteger()}, processo.recNo());
     for (const Entry& entry : entries) {

@@ -21,7 +21,7 @@ bool ProposalFileReport::layout(const QString& packetFile, ReportDocument& docum
             return false;
         }
         ClientDataSet processo;
-        processo.setIndexFieldNames(QLatin1String(ProcessRecord::INDEX_PROCESSO));
+        processo.setIndexFieldNames(ProcessRecord::INDEX_PROCESSO);
         processo.openPacket(std::move(opening.packet));
         processo.first();
         const OpeningJudgement::Header& cabecalho = opening.header;

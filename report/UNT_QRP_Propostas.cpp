@@ -54,20 +54,15 @@ QString formatAmount(const QString& pattern, qint64 amount)
 
 namespace PR = ProcessRecord;
 
-QString named(const char* fieldName)
-{
-    return QString::fromLatin1(fieldName);
-}
-
 QString captionFor(const QString& target, const ProposalReportHeader& header)
 {
-    if (target == QLatin1String(PR::DES_TIPOENTIDADE)) {
+    if (target == PR::DES_TIPOENTIDADE) {
         return header.nomeEntidade;
     }
-    if (target == QLatin1String(PR::DES_MUNICIPIO)) {
+    if (target == PR::DES_MUNICIPIO) {
         return header.nomeMunicipio;
     }
-    if (target == QLatin1String(PR::NRO_CGC)) {
+    if (target == PR::NRO_CGC) {
         return header.numeroCnpj;
     }
     return header.tipoApuracao;
@@ -92,18 +87,18 @@ TQRP_Propostas::TQRP_Propostas(QObject* owner)
     // One report field per copied process field; both purposes' number and date go into the same one.
     QStringList defined;
     for (const PR::FieldRule& rule : PR::fields()) {
-        if (rule.reportField && !defined.contains(named(rule.reportField))) {
-            defined.append(named(rule.reportField));
+        if (!rule.reportField.isEmpty() && !defined.contains(rule.reportField)) {
+            defined.append(rule.reportField);
             CDS_Relatorio->addFieldDef(defined.constLast(), rule.reportType, rule.reportSize);
             CDS_Cabecalho->addFieldDef(defined.constLast(), rule.reportType, rule.reportSize);
         }
     }
-    CDS_Relatorio->setIndexFieldNames(named(PR::INDEX_PROCESSO));
+    CDS_Relatorio->setIndexFieldNames(PR::INDEX_PROCESSO);
     setDataSet(CDS_Relatorio);
     setHeaderDataSet(CDS_Cabecalho);
     createBands();
     setGroupExpression(
-        [](const ClientDataSet& dataSet) { return QVariant(dataSet.fieldByName(named(PR::NRO_LOTE)).asInteger()); });
+        [](const ClientDataSet& dataSet) { return QVariant(dataSet.fieldByName(PR::NRO_LOTE).asInteger()); });
     setBeforePrint([this] { QuickRepBeforePrint(); });
     DTB_Propostas->setBeforePrint([this](ReportBand& band, bool& print) { DTB_PropostasBeforePrint(band, print); });
     QRB_RodapeLote->setBeforePrint([this](ReportBand& band, bool& print) { QRB_RodapeLoteBeforePrint(band, print); });
@@ -119,12 +114,11 @@ void TQRP_Propostas::createBands()
     ReportBand& header = createBand(ReportBand::Kind::PageHeader, QStringLiteral("PHB_Propostas"), 32.8);
     PHB_Propostas = &header;
     label(header, QStringLiteral("QRL_Entidade"), {1.3, 0.3, 14.0, 4.2}, QStringLiteral("Entidade:"), Left, Arial9);
-    field(header, QStringLiteral("QRT_DES_TipoEntidade"), {17.2, 0.3, 36.5, 4.2}, named(PR::DES_TIPOENTIDADE), Left,
-          Arial9);
+    field(header, QStringLiteral("QRT_DES_TipoEntidade"), {17.2, 0.3, 36.5, 4.2}, PR::DES_TIPOENTIDADE, Left, Arial9);
     label(header, QStringLiteral("QRL_Municipio"), {1.3, 5.3, 14.8, 4.2}, QStringLiteral("Municipío:"), Left, Arial9);
-    field(header, QStringLiteral("QRT_DES_Municipio"), {17.2, 5.3, 36.5, 4.2}, named(PR::DES_MUNICIPIO), Left, Arial9);
+    field(header, QStringLiteral("QRT_DES_Municipio"), {17.2, 5.3, 36.5, 4.2}, PR::DES_MUNICIPIO, Left, Arial9);
     label(header, QStringLiteral("QRL_CNPJ"), {1.3, 10.6, 9.5, 4.2}, QStringLiteral("CNPJ:"), Left, Arial9);
-    field(header, QStringLiteral("QRT_NRO_CGC"), {17.2, 10.6, 36.5, 4.2}, named(PR::NRO_CGC), Left, Arial9);
+    field(header, QStringLiteral("QRT_NRO_CGC"), {17.2, 10.6, 36.5, 4.2}, PR::NRO_CGC, Left, Arial9);
     header.addElement(Kind::PageNumber, QStringLiteral("QRS_Pagina"), {160.1, 0.3, 35.2, 4.2})
         .setAlignment(Right)
         .setFont(Arial8)
@@ -145,43 +139,39 @@ void TQRP_Propostas::createBands()
         .setFont(Arial9)
         .setEvaluator([](const ClientDataSet& dataSet) {
             return formatFloat(QStringLiteral("000000 / "),
-                               static_cast<long double>(dataSet.fieldByName(named(PR::NRO_PROCESSO)).asInteger()))
+                               static_cast<long double>(dataSet.fieldByName(PR::NRO_PROCESSO).asInteger()))
                 + formatFloat(QStringLiteral("0000"),
-                              static_cast<long double>(dataSet.fieldByName(named(PR::ANO_EXERCICIO)).asInteger()));
+                              static_cast<long double>(dataSet.fieldByName(PR::ANO_EXERCICIO).asInteger()));
         });
     label(header, QStringLiteral("QRL_DataProcesso"), {47.6, 27.8, 7.9, 4.2}, QStringLiteral("Data:"), Left, Arial9);
-    field(header, QStringLiteral("QRT_DAT_Processo"), {56.6, 27.8, 26.2, 4.2}, named(PR::DAT_PROCESSO), Left, Arial9);
+    field(header, QStringLiteral("QRT_DAT_Processo"), {56.6, 27.8, 26.2, 4.2}, PR::DAT_PROCESSO, Left, Arial9);
     label(header, QStringLiteral("QRL_TipoApuracao"), {90.0, 27.8, 26.5, 4.2}, QStringLiteral("Tipo de Apuração:"),
           Left, Arial9);
-    field(header, QStringLiteral("QRT_DES_TipoApuracao"), {117.5, 27.8, 77.3, 4.2}, named(PR::DES_TIPOAPURACAO), Left,
-          Arial9);
+    field(header, QStringLiteral("QRT_DES_TipoApuracao"), {117.5, 27.8, 77.3, 4.2}, PR::DES_TIPOAPURACAO, Left, Arial9);
 
     ReportBand& dados = header.addChild(QStringLiteral("CHB_DadosProcesso"), 10.3);
     CHB_DadosProcesso = &dados;
     label(dados, QStringLiteral("QRL_Modalidade"), {1.3, 0.5, 18.0, 4.2}, QStringLiteral("Modalidade:"), Left, Arial9);
-    field(dados, QStringLiteral("QRT_DES_Modalidade"), {20.1, 0.5, 129.6, 4.2}, named(PR::DES_MODALIDADE), Left,
-          Arial9);
+    field(dados, QStringLiteral("QRT_DES_Modalidade"), {20.1, 0.5, 129.6, 4.2}, PR::DES_MODALIDADE, Left, Arial9);
     label(dados, QStringLiteral("QRL_Sequencial"), {152.7, 0.5, 17.5, 4.2}, QStringLiteral("Sequencial:"), Left,
           Arial9);
-    field(dados, QStringLiteral("QRT_SEQ_Modalidade"), {170.9, 0.5, 23.8, 4.2}, named(PR::SEQ_MODALIDADELICITACAO),
-          Left, Arial9, QStringLiteral("000000"));
+    field(dados, QStringLiteral("QRT_SEQ_Modalidade"), {170.9, 0.5, 23.8, 4.2}, PR::SEQ_MODALIDADELICITACAO, Left,
+          Arial9, QStringLiteral("000000"));
     label(dados, QStringLiteral("QRL_DataEntrega"), {1.3, 5.3, 12.4, 4.2}, QStringLiteral("Entrega:"), Left, Arial9);
-    field(dados, QStringLiteral("QRT_DAT_Entrega"), {14.6, 5.3, 30.4, 4.2}, named(PR::DAT_ENTREGA), Left, Arial9);
+    field(dados, QStringLiteral("QRT_DAT_Entrega"), {14.6, 5.3, 30.4, 4.2}, PR::DAT_ENTREGA, Left, Arial9);
     label(dados, QStringLiteral("QRL_DataAberturaDoc"), {55.6, 5.3, 36.2, 4.2},
           QStringLiteral("Abertura Documentação:"), Left, Arial9);
-    field(dados, QStringLiteral("QRT_DAT_AberturaDoc"), {92.6, 5.3, 30.4, 4.2}, named(PR::DAT_ABERTURADOC), Left,
-          Arial9);
+    field(dados, QStringLiteral("QRT_DAT_AberturaDoc"), {92.6, 5.3, 30.4, 4.2}, PR::DAT_ABERTURADOC, Left, Arial9);
     label(dados, QStringLiteral("QRL_DataAberturaProp"), {134.4, 5.3, 29.1, 4.2}, QStringLiteral("Abertura Propostas:"),
           Left, Arial9);
-    field(dados, QStringLiteral("QRT_DAT_AberturaProp"), {164.3, 5.3, 30.4, 4.2}, named(PR::DAT_ABERTURAPROP), Left,
-          Arial9);
+    field(dados, QStringLiteral("QRT_DAT_AberturaProp"), {164.3, 5.3, 30.4, 4.2}, PR::DAT_ABERTURAPROP, Left, Arial9);
 
     ReportBand& objeto = dados.addChild(QStringLiteral("CHB_Objeto"), 5.3);
     CHB_Objeto = &objeto;
     label(objeto, QStringLiteral("QRL_Objeto"), {1.3, 0.5, 10.6, 4.2}, QStringLiteral("Objeto:"), Left, Arial9);
     // An object too long to repeat on every page would leave no room for the items: it is printed
     // whole from the first page on, and the later pages show its first line.
-    field(objeto, QStringLiteral("QRT_DES_Objeto"), {12.7, 0.5, 182.0, 4.2}, named(PR::DES_OBJETO), Left, Arial9)
+    field(objeto, QStringLiteral("QRT_DES_Objeto"), {12.7, 0.5, 182.0, 4.2}, PR::DES_OBJETO, Left, Arial9)
         .setStretches(true)
         .setShortenedMark(QStringLiteral(" … (texto completo na página %1)"));
 
@@ -189,12 +179,10 @@ void TQRP_Propostas::createBands()
     CHB_Propostas = &colunas;
     line(colunas, QStringLiteral("QRH_CabecalhoColuna"), {0.0, 0.0, 195.8, 0.8});
     label(colunas, QStringLiteral("QRL_NomeFornecedor"), {0.8, 1.1, 10.1, 4.2}, QStringLiteral("Nome:"), Left, Arial9);
-    field(colunas, QStringLiteral("QRT_DES_Fornecedor"), {12.2, 1.1, 124.4, 4.2}, named(PR::DES_FORNECEDOR), Left,
-          Arial9);
+    field(colunas, QStringLiteral("QRT_DES_Fornecedor"), {12.2, 1.1, 124.4, 4.2}, PR::DES_FORNECEDOR, Left, Arial9);
     label(colunas, QStringLiteral("QRL_CodigoFornecedor"), {147.6, 1.1, 10.6, 4.2}, QStringLiteral("CNPJ:"), Left,
           Arial9);
-    field(colunas, QStringLiteral("QRT_COD_Fornecedor"), {159.0, 1.1, 36.5, 4.2}, named(PR::COD_FORNECEDOR), Left,
-          Arial9);
+    field(colunas, QStringLiteral("QRT_COD_Fornecedor"), {159.0, 1.1, 36.5, 4.2}, PR::COD_FORNECEDOR, Left, Arial9);
     line(colunas, QStringLiteral("QRH_Cabecalho"), {0.0, 5.3, 195.8, 0.8}, Kind::DottedLine);
     label(colunas, QStringLiteral("QRL_Proposta"), {129.6, 6.1, 65.6, 4.0}, QStringLiteral("P R O P O S T A"), Centre,
           Arial8);
@@ -224,40 +212,40 @@ void TQRP_Propostas::createBands()
         .setFont(Arial9)
         .setEvaluator([](const ClientDataSet& dataSet) {
             return formatFloat(QStringLiteral("0000 - "),
-                               static_cast<long double>(dataSet.fieldByName(named(PR::NRO_LOTE)).asInteger()))
-                + dataSet.fieldByName(named(PR::DES_LOTE)).asString();
+                               static_cast<long double>(dataSet.fieldByName(PR::NRO_LOTE).asInteger()))
+                + dataSet.fieldByName(PR::DES_LOTE).asString();
         });
     line(lote, QStringLiteral("QRH_Lote"), {0.0, 4.8, 195.8, 0.8});
 
     ReportBand& detalhe = createBand(ReportBand::Kind::Detail, QStringLiteral("DTB_Propostas"), 4.8);
     DTB_Propostas = &detalhe;
-    field(detalhe, QStringLiteral("QRT_NRO_Item"), {1.3, 0.5, 9.3, 4.0}, named(PR::NRO_ITEM), Centre, Arial8,
+    field(detalhe, QStringLiteral("QRT_NRO_Item"), {1.3, 0.5, 9.3, 4.0}, PR::NRO_ITEM, Centre, Arial8,
           QStringLiteral("00000"));
-    field(detalhe, QStringLiteral("QRT_COD_Produto"), {11.9, 0.5, 10.8, 4.0}, named(PR::COD_PRODUTO), Centre, Arial8,
+    field(detalhe, QStringLiteral("QRT_COD_Produto"), {11.9, 0.5, 10.8, 4.0}, PR::COD_PRODUTO, Centre, Arial8,
           QStringLiteral("000000"));
-    field(detalhe, QStringLiteral("QRT_DES_Produto"), {24.3, 0.5, 81.8, 4.0}, named(PR::DES_PRODUTO), Left, Arial8)
+    field(detalhe, QStringLiteral("QRT_DES_Produto"), {24.3, 0.5, 81.8, 4.0}, PR::DES_PRODUTO, Left, Arial8)
         .setStretches(true);
-    field(detalhe, QStringLiteral("QRT_QTD_Produto"), {107.4, 0.5, 21.2, 4.0}, named(PR::QTD_PRODUTO), Right, Arial8,
+    field(detalhe, QStringLiteral("QRT_QTD_Produto"), {107.4, 0.5, 21.2, 4.0}, PR::QTD_PRODUTO, Right, Arial8,
           QStringLiteral("#,##0.0000"));
-    field(detalhe, QStringLiteral("QRT_QTD_Proposta"), {129.6, 0.5, 21.2, 4.0}, named(PR::QTD_PROPOSTA), Right, Arial8,
+    field(detalhe, QStringLiteral("QRT_QTD_Proposta"), {129.6, 0.5, 21.2, 4.0}, PR::QTD_PROPOSTA, Right, Arial8,
           QStringLiteral("#,##0.0000"));
-    field(detalhe, QStringLiteral("QRT_VLR_Proposta"), {151.9, 0.5, 21.2, 4.0}, named(PR::VLR_PROPOSTA), Right, Arial8,
+    field(detalhe, QStringLiteral("QRT_VLR_Proposta"), {151.9, 0.5, 21.2, 4.0}, PR::VLR_PROPOSTA, Right, Arial8,
           QStringLiteral("#,##0.0000"));
-    field(detalhe, QStringLiteral("QRT_VLR_TotalProposta"), {174.1, 0.5, 21.2, 4.0}, named(PR::VLR_TOTALPROPOSTA),
-          Right, Arial8, QStringLiteral("#,##0.00"));
+    field(detalhe, QStringLiteral("QRT_VLR_TotalProposta"), {174.1, 0.5, 21.2, 4.0}, PR::VLR_TOTALPROPOSTA, Right,
+          Arial8, QStringLiteral("#,##0.00"));
 
     ReportBand& marca = detalhe.addChild(QStringLiteral("CHB_Marca"), 4.8);
     CHB_Marca = &marca;
     label(marca, QStringLiteral("QRL_Marca"), {1.3, 0.3, 9.8, 4.2}, QStringLiteral("Marca:"), Left, Arial9);
-    field(marca, QStringLiteral("QRT_DES_Marca"), {24.3, 0.5, 169.3, 4.0}, named(PR::DES_MARCA), Left, Arial8)
+    field(marca, QStringLiteral("QRT_DES_Marca"), {24.3, 0.5, 169.3, 4.0}, PR::DES_MARCA, Left, Arial8)
         .setStretches(true);
 
     ReportBand& especificacao = marca.addChild(QStringLiteral("CHB_Especificacao"), 4.8);
     CHB_Especificacao = &especificacao;
     label(especificacao, QStringLiteral("QRL_Especificacao"), {1.3, 0.3, 21.4, 4.2}, QStringLiteral("Especificação:"),
           Left, Arial9);
-    field(especificacao, QStringLiteral("QRT_DES_Especificacao"), {24.3, 0.5, 169.3, 4.0}, named(PR::DES_ESPECIFICACAO),
-          Left, Arial8)
+    field(especificacao, QStringLiteral("QRT_DES_Especificacao"), {24.3, 0.5, 169.3, 4.0}, PR::DES_ESPECIFICACAO, Left,
+          Arial8)
         .setStretches(true);
 
     ReportBand& fecho = especificacao.addChild(QStringLiteral("ChildBand1"), 0.8);
@@ -292,8 +280,8 @@ void TQRP_Propostas::createReportDataSet()
             dataSet->close();
         }
         dataSet->createDataSet();
-        for (const char* name : {PR::DAT_ENTREGA, PR::DAT_ABERTURADOC, PR::DAT_ABERTURAPROP}) {
-            dataSet->fieldByName(named(name)).setDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));
+        for (QLatin1StringView name : {PR::DAT_ENTREGA, PR::DAT_ABERTURADOC, PR::DAT_ABERTURAPROP}) {
+            dataSet->fieldByName(name).setDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));
         }
     }
 }
@@ -301,7 +289,7 @@ void TQRP_Propostas::createReportDataSet()
 void TQRP_Propostas::loadProcess(ClientDataSet& processo, const ProposalReportHeader& header)
 {
     const bool cotacao = header.finalidade == 0;
-    const QString tipoApuracao = processo.fieldByName(named(PR::IDT_TIPOAPURACAO)).asString();
+    const QString tipoApuracao = processo.fieldByName(PR::IDT_TIPOAPURACAO).asString();
     QRL_Titulo1->setCaption(cotacao ? QStringLiteral("COTAÇÃO DE PREÇOS") : QStringLiteral("PROCESSO LICITATÓRIO"));
     QRL_QuantidadeProduto->setCaption(cotacao ? QStringLiteral("da Cotação") : QStringLiteral("do Processo"));
     const bool porLote = PR::reportGroupsByLot(cotacao ? PR::Purpose::Cotacao : PR::Purpose::Licitacao, tipoApuracao);
@@ -323,7 +311,7 @@ void TQRP_Propostas::loadProcess(ClientDataSet& processo, const ProposalReportHe
             CDS_Cabecalho->post();
         }
         while (!processo.eof()) {
-            if (processo.fieldByName(named(PR::QTD_PROPOSTA)).asFloat() > 0) {
+            if (processo.fieldByName(PR::QTD_PROPOSTA).asFloat() > 0) {
                 CDS_Relatorio->append();
                 copyRecord(processo, header, *CDS_Relatorio);
                 CDS_Relatorio->post();
@@ -342,12 +330,12 @@ void TQRP_Propostas::copyRecord(ClientDataSet& processo, const ProposalReportHea
         if (rule.copy == PR::ReportCopy::None || !PR::carries(rule, purpose)) {
             continue;
         }
-        Field& target = report.fieldByName(named(rule.reportField));
+        Field& target = report.fieldByName(rule.reportField);
         if (rule.copy == PR::ReportCopy::Caption) {
             setText(target, captionFor(target.fieldName(), header).trimmed());
             continue;
         }
-        const Field& source = processo.fieldByName(named(rule.name));
+        const Field& source = processo.fieldByName(rule.name);
         switch (rule.copy) {
         case PR::ReportCopy::Text:
             setText(target, source.asString());
@@ -385,7 +373,7 @@ void TQRP_Propostas::QuickRepBeforePrint()
 
 void TQRP_Propostas::DTB_PropostasBeforePrint(ReportBand&, bool& printBand)
 {
-    const double total = CDS_Relatorio->fieldByName(named(PR::VLR_TOTALPROPOSTA)).asFloat();
+    const double total = CDS_Relatorio->fieldByName(PR::VLR_TOTALPROPOSTA).asFloat();
     ProposalRules::addAmount(SomaProposta, total);
     ProposalRules::addAmount(SomaLote, total);
     printBand = true;

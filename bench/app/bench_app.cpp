@@ -277,7 +277,7 @@ int main(int argc, char* argv[])
         OpeningJudgement::Opening opening = OpeningJudgement::judgeOpening(
             lotFile, origin.purpose, OpeningJudgement::Supplier::confirmed(Cnpj, origin.supplierName));
         ClientDataSet processo;
-        processo.setIndexFieldNames(QString::fromLatin1(ProcessRecord::INDEX_PROCESSO));
+        processo.setIndexFieldNames(ProcessRecord::INDEX_PROCESSO);
         processo.openPacket(std::move(opening.packet));
         replayRules = milliseconds([&] { replayed = RecoveryJournal::replay(processo, entries); });
     }

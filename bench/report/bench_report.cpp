@@ -15,6 +15,8 @@
 
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int ItemCount = 5000;
@@ -61,51 +63,49 @@ void define(ClientDataSet& ds)
 
 void fill(ClientDataSet& ds)
 {
-    const auto text
-        = [&](const char* name, const QString& value) { ds.fieldByName(QLatin1String(name)).setAsString(value); };
-    const auto integer
-        = [&](const char* name, qint64 value) { ds.fieldByName(QLatin1String(name)).setAsInteger(value); };
-    const auto real = [&](const char* name, double value) { ds.fieldByName(QLatin1String(name)).setAsFloat(value); };
+    const auto text = [&](QLatin1StringView name, const QString& value) { ds.fieldByName(name).setAsString(value); };
+    const auto integer = [&](QLatin1StringView name, qint64 value) { ds.fieldByName(name).setAsInteger(value); };
+    const auto real = [&](QLatin1StringView name, double value) { ds.fieldByName(name).setAsFloat(value); };
     const QDateTime when(QDate(2026, 3, 10), QTime(14, 30), Qt::UTC);
     for (int i = 1; i <= ItemCount; ++i) {
         const int lote = (i - 1) / ItemsPerLot + 1;
         const double quantidade = 1 + i % 97;
         const double valor = 0.0001 * (i * 7919 % 10000000);
         ds.append();
-        text("DES_TIPOENTIDADE", QStringLiteral("PREFEITURA MUNICIPAL DE VALE VERDE"));
-        text("DES_MUNICIPIO", QStringLiteral("Vale Verde"));
-        text("NRO_CGC", QStringLiteral("12345678000195"));
-        integer("ANO_EXERCICIO", 2026);
-        text("IDT_TIPOAPURACAO", QStringLiteral("4"));
-        text("DES_TIPOAPURACAO", QStringLiteral("MENOR PREÇO POR LOTE"));
-        text("DES_OBJETO", QStringLiteral("Registro de preços para aquisição de materiais diversos."));
-        integer("NRO_PROCESSO", 45);
+        text("DES_TIPOENTIDADE"_L1, QStringLiteral("PREFEITURA MUNICIPAL DE VALE VERDE"));
+        text("DES_MUNICIPIO"_L1, QStringLiteral("Vale Verde"));
+        text("NRO_CGC"_L1, QStringLiteral("12345678000195"));
+        integer("ANO_EXERCICIO"_L1, 2026);
+        text("IDT_TIPOAPURACAO"_L1, QStringLiteral("4"));
+        text("DES_TIPOAPURACAO"_L1, QStringLiteral("MENOR PREÇO POR LOTE"));
+        text("DES_OBJETO"_L1, QStringLiteral("Registro de preços para aquisição de materiais diversos."));
+        integer("NRO_PROCESSO"_L1, 45);
         ds.fieldByName(QStringLiteral("DAT_PROCESSO")).setAsDateTime(when);
-        text("DES_MODALIDADE", QStringLiteral("PREGÃO PRESENCIAL"));
-        integer("SEQ_MODALIDADELICITACAO", 7);
+        text("DES_MODALIDADE"_L1, QStringLiteral("PREGÃO PRESENCIAL"));
+        integer("SEQ_MODALIDADELICITACAO"_L1, 7);
         ds.fieldByName(QStringLiteral("DAT_ENTREGA")).setAsDateTime(when);
         ds.fieldByName(QStringLiteral("DAT_ABERTURADOC")).setAsDateTime(when);
-        text("NRO_FORNECEDOR", QStringLiteral("11222333000181"));
-        text("DES_NOME", QStringLiteral("COMERCIAL VALE VERDE LTDA"));
-        integer("NRO_LOTE", lote);
-        text("DES_LOTE", QStringLiteral("LOTE %1 - MATERIAIS").arg(lote));
-        integer("NRO_ITEM", i);
-        integer("COD_PRODUTO", 100000 + i);
-        text("DES_PRODUTO",
+        text("NRO_FORNECEDOR"_L1, QStringLiteral("11222333000181"));
+        text("DES_NOME"_L1, QStringLiteral("COMERCIAL VALE VERDE LTDA"));
+        integer("NRO_LOTE"_L1, lote);
+        text("DES_LOTE"_L1, QStringLiteral("LOTE %1 - MATERIAIS").arg(lote));
+        integer("NRO_ITEM"_L1, i);
+        integer("COD_PRODUTO"_L1, 100000 + i);
+        text("DES_PRODUTO"_L1,
              i % 3 == 0 ? QStringLiteral("PAPEL SULFITE BRANCO A4 75 G/M2 CAIXA COM DEZ RESMAS DE "
                                          "QUINHENTAS FOLHAS CADA, ITEM %1")
                               .arg(i)
                         : QStringLiteral("CANETA ESFEROGRÁFICA AZUL, ITEM %1").arg(i));
-        integer("COD_UNIDADEMEDIDA", 1);
-        text("DES_UNIDADEMEDIDA", QStringLiteral("UN"));
-        text("DES_ESPECIFICACAO",
+        integer("COD_UNIDADEMEDIDA"_L1, 1);
+        text("DES_UNIDADEMEDIDA"_L1, QStringLiteral("UN"));
+        text("DES_ESPECIFICACAO"_L1,
              i % 5 == 0 ? QStringLiteral("Corpo transparente, ponta média, tinta à base de óleo. ").repeated(4)
                         : QStringLiteral("Conforme termo de referência."));
-        real("QTD_PRODUTO", 100);
-        text("DES_MARCA", QStringLiteral("MARCA %1").arg(i % 13));
-        real("QTD_PROPOSTA", quantidade);
-        real("VLR_PROPOSTA", valor);
-        real("VLR_TOTALPROPOSTA", ProposalRules::roundedTotal(quantidade, valor));
+        real("QTD_PRODUTO"_L1, 100);
+        text("DES_MARCA"_L1, QStringLiteral("MARCA %1").arg(i % 13));
+        real("QTD_PROPOSTA"_L1, quantidade);
+        real("VLR_PROPOSTA"_L1, valor);
+        real("VLR_TOTALPROPOSTA"_L1, ProposalRules::roundedTotal(quantidade, valor));
         ds.post();
     }
     ds.first();

@@ -93,7 +93,7 @@ void TestPlanilhaXlsx::importWorkbook()
 {
     ClientDataSet propostas;
     propostas.loadFromFile(fixturePath(QStringLiteral("propostas/PL_000045_2026_12123123000199.PRO")));
-    propostas.setIndexFieldNames(QString::fromLatin1(ProcessRecord::INDEX_PROCESSO));
+    propostas.setIndexFieldNames(ProcessRecord::INDEX_PROCESSO);
     const QString arquivo = m_pasta->filePath(QStringLiteral("precos.xlsx"));
     QString erro;
     QVERIFY2(SpreadsheetFile::exportItems(propostas, arquivo, &erro), qPrintable(erro));

@@ -95,7 +95,7 @@ void TestPropor::exportThenPropose()
 
     ClientDataSet written;
     written.loadFromFile(proposal);
-    written.setIndexFieldNames(QString::fromLatin1(ProcessRecord::INDEX_PROCESSO));
+    written.setIndexFieldNames(ProcessRecord::INDEX_PROCESSO);
     for (written.first(); !written.eof(); written.next()) {
         QCOMPARE(written.fieldByName(QStringLiteral("NRO_FORNECEDOR")).asString(), QStringLiteral("52998224725"));
         QCOMPARE(written.fieldByName(QStringLiteral("DES_NOME")).asString(), QStringLiteral("Fulano de Tal"));

@@ -209,10 +209,10 @@ void TestVelqPacote::initTestCase()
     // A proposal file whose last item names another supplier.
     ClientDataSet misturado;
     misturado.loadFromFile(fixturePath(QStringLiteral("propostas/CP_000124_2026_52998224725.PRO")));
-    misturado.setIndexFieldNames(QString::fromLatin1(PR::INDEX_PROCESSO));
+    misturado.setIndexFieldNames(PR::INDEX_PROCESSO);
     misturado.last();
     misturado.edit();
-    misturado.fieldByName(QString::fromLatin1(PR::NRO_FORNECEDOR)).setAsString(QStringLiteral("11222333000181"));
+    misturado.fieldByName(PR::NRO_FORNECEDOR).setAsString(QStringLiteral("11222333000181"));
     misturado.post();
     misturado.saveToFile(m_dir.filePath(QStringLiteral("misturado.PRO")));
 

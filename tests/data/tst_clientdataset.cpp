@@ -44,6 +44,8 @@ private slots:
     void rowsOfNullsStayCompact();
     void saveFailureKeepsExistingFile();
     void stateErrors();
+    void fieldByEitherFormOfName_data();
+    void fieldByEitherFormOfName();
     void failedLoadLeavesDataSetClosed();
     void conversions_data();
     void conversions();
@@ -386,7 +388,7 @@ void TestClientDataSet::editsAddToTheChangeLog()
     const QString proposta = fixturePath(QStringLiteral("propostas/PL_000045_2026_12123123000199.PRO"));
     ClientDataSet ds;
     ds.loadFromFile(proposta);
-    ds.setIndexFieldNames(QString::fromLatin1(ProcessRecord::INDEX_PROCESSO));
+    ds.setIndexFieldNames(ProcessRecord::INDEX_PROCESSO);
     const DataPacket& packet = ds.packet();
     QCOMPARE(packet.records().rowCount(), 10);
     QCOMPARE(packet.recordCount(), 5);
@@ -492,7 +494,7 @@ void TestClientDataSet::everyRecordAtOnceAsOneByOne()
     QFETCH(QStringList, texts);
     QFETCH(bool, editedBefore);
     const auto open = [&](ClientDataSet& ds) {
-        ds.setIndexFieldNames(QString::fromLatin1(ProcessRecord::INDEX_PROCESSO));
+        ds.setIndexFieldNames(ProcessRecord::INDEX_PROCESSO);
         ds.loadFromFile(fixturePath(file));
         if (!editedBefore)
             return;
@@ -685,6 +687,68 @@ void TestClientDataSet::saveFailureKeepsExistingFile()
     QCOMPARE(errorOf([&] { ds.saveToFile(noFolder); }),
              QStringLiteral("Arquivo \"%1\": não foi possível criar o arquivo (o arquivo ou a pasta não existe).")
                  .arg(QDir::toNativeSeparators(noFolder)));
+}
+
+void TestClientDataSet::fieldByEitherFormOfName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("field"); // the field found; empty when none
+    QTest::addColumn<int>("column"); // what the packet's own look-up gives, which keeps the blanks
+    QTest::newRow("as defined") << "NRO_ITEM"
+                                << "NRO_ITEM" << 1;
+    QTest::newRow("other case") << "nro_Lote"
+                                << "NRO_LOTE" << 0;
+    QTest::newRow("blanks around") << " NRO_ITEM\t"
+                                   << "NRO_ITEM" << -1;
+    QTest::newRow("prefix of a name") << "NRO_LOT"
+                                      << "" << -1;
+    QTest::newRow("name and more") << "NRO_LOTES"
+                                   << "" << -1;
+    QTest::newRow("empty") << ""
+                           << "" << -1;
+}
+
+// The program's own names come as Latin-1 views, the user's and the files' as QStrings: both find the same field.
+void TestClientDataSet::fieldByEitherFormOfName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, field);
+    QFETCH(int, column);
+    ClientDataSet ds;
+    ds.addFieldDef(QStringLiteral("NRO_LOTE"), FieldType::SmallInt);
+    ds.addFieldDef(QStringLiteral("NRO_ITEM"), FieldType::Integer);
+    ds.createDataSet();
+    for (int item : {1, 2}) {
+        ds.append();
+        ds.fieldByName(QStringLiteral("NRO_LOTE")).setAsInteger(item + 2);
+        ds.fieldByName(QStringLiteral("NRO_ITEM")).setAsInteger(item);
+        ds.post();
+    }
+    const QByteArray latin1 = name.toLatin1();
+    const QLatin1StringView view(latin1);
+    const auto nameOf = [](const Field* found) { return found ? found->fieldName() : QString(); };
+    const QString missing = QStringLiteral("Campo \"%1\" não encontrado.").arg(name);
+    const QVariant secondRecord = field == u"NRO_LOTE" ? 4 : 2;
+
+    QCOMPARE(nameOf(ds.findField(name)), field);
+    QCOMPARE(nameOf(ds.findField(view)), field);
+    QCOMPARE(ds.packet().columnOf(name), column);
+    QCOMPARE(ds.packet().columnOf(view), column);
+    if (field.isEmpty()) {
+        QCOMPARE(errorOf([&] { ds.fieldByName(name); }), missing);
+        QCOMPARE(errorOf([&] { ds.fieldByName(view); }), missing);
+        QCOMPARE(errorOf([&] { ds.locate(name, 1); }), missing);
+        QCOMPARE(errorOf([&] { ds.locate(view, 1); }), missing);
+        return;
+    }
+    QCOMPARE(ds.fieldByName(name).fieldName(), field);
+    QCOMPARE(ds.fieldByName(view).fieldName(), field);
+    ds.first();
+    QVERIFY(ds.locate(name, secondRecord));
+    QCOMPARE(ds.recNo(), 2);
+    ds.first();
+    QVERIFY(ds.locate(view, secondRecord));
+    QCOMPARE(ds.recNo(), 2);
 }
 
 void TestClientDataSet::stateErrors()

@@ -117,7 +117,7 @@ void TestCalcInterop::exportOpensWithoutFormulas()
     QVERIFY2(builder.write(process, PacketFormat::Binary, &error), qPrintable(error));
     ClientDataSet items;
     items.loadFromFile(process);
-    items.setIndexFieldNames(QString::fromLatin1(ProcessRecord::INDEX_PROCESSO));
+    items.setIndexFieldNames(ProcessRecord::INDEX_PROCESSO);
     const QString csv = m_dir.filePath(QStringLiteral("itens.csv"));
     QVERIFY2(SpreadsheetFile::exportItems(items, csv, &error), qPrintable(error));
 

@@ -66,7 +66,7 @@ void TestWorkbookInterop::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_items.loadFromFile(fixturePath(QStringLiteral("processos/CP_000124_2026.KRD")));
-    m_items.setIndexFieldNames(QString::fromLatin1(ProcessRecord::INDEX_PROCESSO));
+    m_items.setIndexFieldNames(ProcessRecord::INDEX_PROCESSO);
     QCOMPARE(m_items.recordCount(), 5);
     m_export = m_dir.filePath(QStringLiteral("itens.xlsx"));
     QString error;

@@ -37,7 +37,7 @@ namespace {
 
 void openProcess(ClientDataSet& ds, const QString& fixture)
 {
-    ds.setIndexFieldNames(QString::fromLatin1(INDEX_PROCESSO));
+    ds.setIndexFieldNames(INDEX_PROCESSO);
     ds.loadFromFile(fixturePath(fixture));
 }
 
@@ -125,7 +125,7 @@ void TestProcessRecord::supplierFromFileNeverReachesAPath()
 {
     ClientDataSet ds;
     openProcess(ds, QStringLiteral("invalidos/CP_000124_2026_x.PRO"));
-    const QString supplier = ds.fieldByName(QString::fromLatin1(NRO_FORNECEDOR)).asString();
+    const QString supplier = ds.fieldByName(NRO_FORNECEDOR).asString();
     QCOMPARE(supplier, QStringLiteral("../../tmp/x"));
     QVERIFY(!isValidSupplierNumber(supplier));
     try {
@@ -254,18 +254,18 @@ void TestProcessRecord::proposalTotalsAfterChangeLog()
     QMap<qint64, qint64> totals;
     QMap<qint64, int> priced;
     for (ds.first(); !ds.eof(); ds.next()) {
-        const qint64 lot = ds.fieldByName(QString::fromLatin1(NRO_LOTE)).asInteger();
-        totals[lot] += toFixedPoint(ds.fieldByName(QString::fromLatin1(VLR_TOTALPROPOSTA)).asFloat());
-        priced[lot] += ds.fieldByName(QString::fromLatin1(VLR_PROPOSTA)).asFloat() > 0 ? 1 : 0;
+        const qint64 lot = ds.fieldByName(NRO_LOTE).asInteger();
+        totals[lot] += toFixedPoint(ds.fieldByName(VLR_TOTALPROPOSTA).asFloat());
+        priced[lot] += ds.fieldByName(VLR_PROPOSTA).asFloat() > 0 ? 1 : 0;
     }
     QCOMPARE(totals.value(1), 98707500);
     QCOMPARE(totals.value(2), 7788000);
     QCOMPARE(priced.value(1), 2);
     QCOMPARE(priced.value(2), 1);
     ds.first();
-    QCOMPARE(ds.fieldByName(QString::fromLatin1(NRO_FORNECEDOR)).asString(), QStringLiteral("12123123000199"));
-    QVERIFY(ds.fieldByName(QString::fromLatin1(DAT_ABERTURAPROP)).isNull());
-    QCOMPARE(ds.fieldByName(QString::fromLatin1(DAT_ABERTURAPROP)).asString(), QString());
+    QCOMPARE(ds.fieldByName(NRO_FORNECEDOR).asString(), QStringLiteral("12123123000199"));
+    QVERIFY(ds.fieldByName(DAT_ABERTURAPROP).isNull());
+    QCOMPARE(ds.fieldByName(DAT_ABERTURAPROP).asString(), QString());
 }
 
 void TestProcessRecord::purposeFromTheNumberField()
@@ -318,7 +318,7 @@ void TestProcessRecord::supplierOfAProposalFile()
     QCOMPARE(recordOfAnotherSupplier(ds, QStringLiteral("11222333000181")), 1);
     ds.last();
     ds.edit();
-    ds.fieldByName(QString::fromLatin1(NRO_FORNECEDOR)).setAsString(QStringLiteral(" 11222333000181 "));
+    ds.fieldByName(NRO_FORNECEDOR).setAsString(QStringLiteral(" 11222333000181 "));
     ds.post();
     const int last = ds.recordCount();
     QCOMPARE(recordOfAnotherSupplier(ds, QStringLiteral("52998224725")), last);

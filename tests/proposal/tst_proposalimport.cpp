@@ -39,7 +39,7 @@ struct Loaded
     explicit Loaded(const QString& fixture)
     {
         items.loadFromFile(fixturePath(fixture));
-        items.setIndexFieldNames(QString::fromLatin1(PR::INDEX_PROCESSO));
+        items.setIndexFieldNames(PR::INDEX_PROCESSO);
     }
     // "brand|quantity|price|total" of lot/item, as the record holds it.
     QString proposal(qint64 lot, qint64 item)

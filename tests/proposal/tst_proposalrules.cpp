@@ -32,21 +32,21 @@ struct Item
 
 void fill(ClientDataSet& ds, const QList<Item>& items)
 {
-    ds.addFieldDef(QString::fromLatin1(PR::NRO_LOTE), FieldType::SmallInt);
-    ds.addFieldDef(QString::fromLatin1(PR::NRO_ITEM), FieldType::Integer);
-    ds.addFieldDef(QString::fromLatin1(PR::DES_MARCA), FieldType::String, 100);
-    for (const char* name : {PR::QTD_PRODUTO, PR::QTD_PROPOSTA, PR::VLR_PROPOSTA, PR::VLR_TOTALPROPOSTA})
-        ds.addFieldDef(QString::fromLatin1(name), FieldType::Currency);
-    ds.setIndexFieldNames(QString::fromLatin1(PR::INDEX_PROCESSO));
+    ds.addFieldDef(PR::NRO_LOTE, FieldType::SmallInt);
+    ds.addFieldDef(PR::NRO_ITEM, FieldType::Integer);
+    ds.addFieldDef(PR::DES_MARCA, FieldType::String, 100);
+    for (QLatin1StringView name : {PR::QTD_PRODUTO, PR::QTD_PROPOSTA, PR::VLR_PROPOSTA, PR::VLR_TOTALPROPOSTA})
+        ds.addFieldDef(name, FieldType::Currency);
+    ds.setIndexFieldNames(PR::INDEX_PROCESSO);
     ds.createDataSet();
     int number = 0;
     for (const Item& item : items) {
         ds.append();
-        ds.fieldByName(QString::fromLatin1(PR::NRO_LOTE)).setAsInteger(item.lot);
-        ds.fieldByName(QString::fromLatin1(PR::NRO_ITEM)).setAsInteger(++number);
+        ds.fieldByName(PR::NRO_LOTE).setAsInteger(item.lot);
+        ds.fieldByName(PR::NRO_ITEM).setAsInteger(++number);
         if (!qIsNaN(item.price))
-            ds.fieldByName(QString::fromLatin1(PR::VLR_PROPOSTA)).setAsFloat(item.price);
-        ds.fieldByName(QString::fromLatin1(PR::VLR_TOTALPROPOSTA)).setAsFloat(item.total);
+            ds.fieldByName(PR::VLR_PROPOSTA).setAsFloat(item.price);
+        ds.fieldByName(PR::VLR_TOTALPROPOSTA).setAsFloat(item.total);
         ds.post();
     }
 }
@@ -277,12 +277,12 @@ void TestProposalRules::recordProposalStoresTheValues()
     recordProposal(ds, judgement.values);
     QCOMPARE(ds.recNo(), 1);
     QCOMPARE(int(ds.state()), int(ClientDataSet::State::Browse));
-    QCOMPARE(ds.fieldByName(QString::fromLatin1(PR::DES_MARCA)).asString(), QStringLiteral("Faber"));
-    QCOMPARE(ds.fieldByName(QString::fromLatin1(PR::QTD_PROPOSTA)).asFloat(), 3.0);
-    QCOMPARE(ds.fieldByName(QString::fromLatin1(PR::VLR_PROPOSTA)).asFloat(), 0.335);
-    QCOMPARE(ds.fieldByName(QString::fromLatin1(PR::VLR_TOTALPROPOSTA)).asFloat(), 1.01);
+    QCOMPARE(ds.fieldByName(PR::DES_MARCA).asString(), QStringLiteral("Faber"));
+    QCOMPARE(ds.fieldByName(PR::QTD_PROPOSTA).asFloat(), 3.0);
+    QCOMPARE(ds.fieldByName(PR::VLR_PROPOSTA).asFloat(), 0.335);
+    QCOMPARE(ds.fieldByName(PR::VLR_TOTALPROPOSTA).asFloat(), 1.01);
     ds.next();
-    QCOMPARE(ds.fieldByName(QString::fromLatin1(PR::VLR_TOTALPROPOSTA)).asFloat(), 0.0);
+    QCOMPARE(ds.fieldByName(PR::VLR_TOTALPROPOSTA).asFloat(), 0.0);
 }
 
 // What a tool needs to record into an item of a file: the quantity offered when none is typed, and
@@ -293,7 +293,7 @@ void TestProposalRules::aRecordWithoutTheWindow()
     fill(ds, {{1, 0, 0}, {1, 0, 0}});
     ds.first();
     ds.edit();
-    ds.fieldByName(QString::fromLatin1(PR::QTD_PRODUTO)).setAsFloat(100);
+    ds.fieldByName(PR::QTD_PRODUTO).setAsFloat(100);
     ds.post();
     QCOMPARE(offeredQuantity(ds), 100.0);
 
@@ -305,11 +305,11 @@ void TestProposalRules::aRecordWithoutTheWindow()
     const Judgement within = ProposalRules::judgeEntry({QStringLiteral("x"), offeredQuantity(ds), 2.5}, ds);
     QCOMPARE(int(within.verdict), int(Judgement::Verdict::Record));
     recordProposal(ds, within.values);
-    QCOMPARE(ds.fieldByName(QString::fromLatin1(PR::VLR_TOTALPROPOSTA)).asFloat(), 250.0);
+    QCOMPARE(ds.fieldByName(PR::VLR_TOTALPROPOSTA).asFloat(), 250.0);
 
     // Once recorded, the proposed quantity is the one offered; 0 or less falls back to the requested one.
     ds.edit();
-    ds.fieldByName(QString::fromLatin1(PR::QTD_PROPOSTA)).setAsFloat(40);
+    ds.fieldByName(PR::QTD_PROPOSTA).setAsFloat(40);
     ds.post();
     QCOMPARE(offeredQuantity(ds), 40.0);
     QCOMPARE(offeredQuantity(-1, 7), 7.0);

@@ -367,7 +367,7 @@ void TestSpreadsheet::exportedRows()
 {
     ClientDataSet items;
     items.loadFromFile(fixturePath(QStringLiteral("propostas/PL_000045_2026_12123123000199.PRO")));
-    items.setIndexFieldNames(QString::fromLatin1(ProcessRecord::INDEX_PROCESSO));
+    items.setIndexFieldNames(ProcessRecord::INDEX_PROCESSO);
     const QList<QStringList> rows = ProposalSheet::rows(items);
     QCOMPARE(rows.size(), 1 + items.recordCount());
     QCOMPARE(rows.first(), ProposalSheet::header());

@@ -166,7 +166,7 @@ void TestWorkbook::exportReadBack()
 {
     ClientDataSet items;
     items.loadFromFile(fixturePath(QStringLiteral("propostas/PL_000045_2026_12123123000199.PRO")));
-    items.setIndexFieldNames(QString::fromLatin1(ProcessRecord::INDEX_PROCESSO));
+    items.setIndexFieldNames(ProcessRecord::INDEX_PROCESSO);
     const QString fileName = m_dir.filePath(QStringLiteral("itens.XLSX"));
     QString error;
     QVERIFY2(SpreadsheetFile::exportItems(items, fileName, &error), qPrintable(error));

@@ -10,7 +10,7 @@ namespace {
 
 struct Column
 {
-    const char* name;
+    QLatin1StringView name;
     FieldType type;
     int width;
 };
@@ -52,7 +52,7 @@ ProcessFileBuilder::ProcessFileBuilder(const Header& header)
     QList<PacketField> fields;
     const auto add = [&](const auto& columns) {
         for (const Column& column : columns) {
-            fields.append(DataPacket::makeField(QString::fromLatin1(column.name), column.type, column.width, codePage));
+            fields.append(DataPacket::makeField(column.name, column.type, column.width, codePage));
         }
     };
     add(HeaderColumns);
@@ -63,7 +63,7 @@ ProcessFileBuilder::ProcessFileBuilder(const Header& header)
     add(ItemColumns);
     m_packet.setFields(fields);
 
-    const auto position = [this](const char* name) { return qint64(m_packet.columnOf(QString::fromLatin1(name)) + 1); };
+    const auto position = [this](QLatin1StringView name) { return qint64(m_packet.columnOf(name) + 1); };
     m_packet.setParams({PacketParam::fromArray("DEFAULT_ORDER", 2, {position(PR::NRO_LOTE), position(PR::NRO_ITEM)}),
                         PacketParam::fromInt("LCID", LcidPortugueseBrazil)});
 }
@@ -76,7 +76,7 @@ void ProcessFileBuilder::reserve(int items)
 void ProcessFileBuilder::addItem(const Item& item)
 {
     const int row = m_packet.appendRecord();
-    const auto column = [this](const char* name) { return m_packet.columnOf(QString::fromLatin1(name)); };
+    const auto column = [this](QLatin1StringView name) { return m_packet.columnOf(name); };
     const Header& h = m_header;
 
     setText(row, column(PR::DES_TIPOENTIDADE), h.entity);

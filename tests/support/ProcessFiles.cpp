@@ -49,7 +49,7 @@ QString withLots(const QString& folder, const QList<int>& lots, const QString& n
     // The first record of a quotation in lot mode lends its header and item fields to every item.
     ClientDataSet modelo;
     modelo.loadFromFile(QStringLiteral(TEST_FIXTURES_DIR "/processos/CP_000123_2026.KRD"));
-    modelo.setIndexFieldNames(QString::fromLatin1(PR::INDEX_PROCESSO));
+    modelo.setIndexFieldNames(PR::INDEX_PROCESSO);
     modelo.first();
     QList<QVariant> valores;
     for (const auto& campo : modelo.fields())
@@ -131,8 +131,8 @@ QString compareProposalFile(const QString& written, const QString& original, con
     ClientDataSet origem;
     gravado.loadFromFile(written);
     origem.loadFromFile(original);
-    gravado.setIndexFieldNames(QString::fromLatin1(PR::INDEX_PROCESSO));
-    origem.setIndexFieldNames(QString::fromLatin1(PR::INDEX_PROCESSO));
+    gravado.setIndexFieldNames(PR::INDEX_PROCESSO);
+    origem.setIndexFieldNames(PR::INDEX_PROCESSO);
 
     if (gravado.fieldCount() != origem.fieldCount())
         return QStringLiteral("%1 fields instead of %2").arg(gravado.fieldCount()).arg(origem.fieldCount());
@@ -158,15 +158,15 @@ QString compareProposalFile(const QString& written, const QString& original, con
             const Field& lido = gravado.fieldByName(nomeCampo);
             const QString onde = QStringLiteral("item %1, %2: ").arg(item).arg(nomeCampo);
             if (fornecedor.contains(nomeCampo)) {
-                const QString valor = nomeCampo == QLatin1String(PR::DES_NOME) ? name : supplier;
+                const QString valor = nomeCampo == PR::DES_NOME ? name : supplier;
                 if (lido.asString() != valor)
                     return onde + QStringLiteral("\"%1\" instead of \"%2\"").arg(lido.asString(), valor);
             } else if (proposta.contains(nomeCampo) && esperada != proposals.constEnd()) {
-                const bool igual = nomeCampo == QLatin1String(PR::DES_MARCA) ? lido.asString() == esperada->marca
-                                                                             : lido.asFloat()
-                        == (nomeCampo == QLatin1String(PR::QTD_PROPOSTA)       ? esperada->quantidade
-                                : nomeCampo == QLatin1String(PR::VLR_PROPOSTA) ? esperada->valorUnitario
-                                                                               : esperada->valorTotal);
+                const bool igual = nomeCampo == PR::DES_MARCA ? lido.asString() == esperada->marca
+                                                              : lido.asFloat()
+                        == (nomeCampo == PR::QTD_PROPOSTA       ? esperada->quantidade
+                                : nomeCampo == PR::VLR_PROPOSTA ? esperada->valorUnitario
+                                                                : esperada->valorTotal);
                 if (!igual)
                     return onde + QStringLiteral("\"%1\" not as recorded").arg(lido.asString());
             } else if (lido.value() != campo->value() || lido.isNull() != campo->isNull()) {
@@ -204,7 +204,7 @@ QString withStoredSupplier(const QString& folder, const QString& fixture, const 
     QString error;
     if (!readStored(QStringLiteral(TEST_FIXTURES_DIR "/") + fixture, packet, error))
         return {};
-    const int column = packet.columnOf(QString::fromLatin1(PR::NRO_FORNECEDOR));
+    const int column = packet.columnOf(PR::NRO_FORNECEDOR);
     for (int r = 0; r < packet.records().rowCount(); ++r) {
         if (!packet.records().isNull(r, column) && !packet.records().bytes(r, column).isEmpty())
             packet.records().setBytes(r, column, supplier.toLatin1());
@@ -222,8 +222,8 @@ QList<int> rowsInItemOrder(const QString& file)
     QString error;
     if (!readStored(file, packet, error))
         return {};
-    const int lote = packet.columnOf(QString::fromLatin1(PR::NRO_LOTE));
-    const int item = packet.columnOf(QString::fromLatin1(PR::NRO_ITEM));
+    const int lote = packet.columnOf(PR::NRO_LOTE);
+    const int item = packet.columnOf(PR::NRO_ITEM);
     QList<int> rows(packet.recordRows().cbegin(), packet.recordRows().cend());
     std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
         const qint64 la = packet.value(a, lote).toLongLong();

@@ -3,6 +3,8 @@
 #include "data/ClientDataSet.h"
 #include "proposal/ProposalRules.h"
 
+using namespace Qt::StringLiterals;
+
 namespace ProcessFixture {
 
 Item item(int lote, int numero, double quantidade, double valor)
@@ -56,8 +58,8 @@ std::unique_ptr<ClientDataSet> make(Purpose purpose, const QString& tipoApuracao
     ds.setIndexFieldNames(QStringLiteral("NRO_LOTE; NRO_ITEM"));
     ds.createDataSet();
 
-    const auto set = [&](const char* name, const QVariant& value) {
-        Field& field = ds.fieldByName(QLatin1String(name));
+    const auto set = [&](QLatin1StringView name, const QVariant& value) {
+        Field& field = ds.fieldByName(name);
         if (value.typeId() == QMetaType::QString) {
             field.setAsString(value.toString());
         } else if (value.typeId() == QMetaType::Double) {
@@ -70,41 +72,42 @@ std::unique_ptr<ClientDataSet> make(Purpose purpose, const QString& tipoApuracao
     };
     for (const Item& item : items) {
         ds.append();
-        set("DES_TIPOENTIDADE", QStringLiteral("Prefeitura Municipal de Vale Verde"));
-        set("DES_MUNICIPIO", QStringLiteral("Vale Verde"));
-        set("NRO_CGC", QStringLiteral("12345678000195"));
-        set("ANO_EXERCICIO", 2026);
-        set("IDT_TIPOAPURACAO", tipoApuracao);
-        set("DES_TIPOAPURACAO", QStringLiteral("Menor preço por lote"));
-        set("DES_OBJETO", QStringLiteral("Aquisição de material de expediente para as escolas municipais."));
+        set("DES_TIPOENTIDADE"_L1, QStringLiteral("Prefeitura Municipal de Vale Verde"));
+        set("DES_MUNICIPIO"_L1, QStringLiteral("Vale Verde"));
+        set("NRO_CGC"_L1, QStringLiteral("12345678000195"));
+        set("ANO_EXERCICIO"_L1, 2026);
+        set("IDT_TIPOAPURACAO"_L1, tipoApuracao);
+        set("DES_TIPOAPURACAO"_L1, QStringLiteral("Menor preço por lote"));
+        set("DES_OBJETO"_L1, QStringLiteral("Aquisição de material de expediente para as escolas municipais."));
         if (purpose == Purpose::Cotacao) {
-            set("NRO_COTACAO", 123);
-            set("DAT_COTACAO", QDateTime(QDate(2026, 3, 10), QTime(0, 0), Qt::UTC));
+            set("NRO_COTACAO"_L1, 123);
+            set("DAT_COTACAO"_L1, QDateTime(QDate(2026, 3, 10), QTime(0, 0), Qt::UTC));
         } else {
-            set("NRO_PROCESSO", 45);
-            set("DAT_PROCESSO", QDateTime(QDate(2026, 3, 10), QTime(14, 30), Qt::UTC));
-            set("DES_MODALIDADE", QStringLiteral("Pregão Presencial"));
-            set("SEQ_MODALIDADELICITACAO", 7);
-            set("DAT_ENTREGA", QDateTime(QDate(2026, 4, 1), QTime(9, 0), Qt::UTC));
-            set("DAT_ABERTURADOC", QDateTime(QDate(2026, 4, 2), QTime(10, 15), Qt::UTC));
+            set("NRO_PROCESSO"_L1, 45);
+            set("DAT_PROCESSO"_L1, QDateTime(QDate(2026, 3, 10), QTime(14, 30), Qt::UTC));
+            set("DES_MODALIDADE"_L1, QStringLiteral("Pregão Presencial"));
+            set("SEQ_MODALIDADELICITACAO"_L1, 7);
+            set("DAT_ENTREGA"_L1, QDateTime(QDate(2026, 4, 1), QTime(9, 0), Qt::UTC));
+            set("DAT_ABERTURADOC"_L1, QDateTime(QDate(2026, 4, 2), QTime(10, 15), Qt::UTC));
         }
-        set("NRO_FORNECEDOR", QStringLiteral("11222333000181"));
-        set("DES_NOME", QStringLiteral("Papelaria Central Ltda"));
-        set("NRO_LOTE", item.lote);
-        set("DES_LOTE", item.descricaoLote.isEmpty() ? QStringLiteral("Lote %1").arg(item.lote) : item.descricaoLote);
-        set("NRO_ITEM", item.item);
-        set("COD_PRODUTO", 4000 + item.item);
-        set("DES_PRODUTO", item.descricao);
-        set("COD_UNIDADEMEDIDA", 1);
-        set("DES_UNIDADEMEDIDA", QStringLiteral("UN"));
-        set("DES_ESPECIFICACAO", item.especificacao);
-        set("QTD_PRODUTO", item.quantidadeProcesso);
-        set("DES_MARCA", item.marca);
+        set("NRO_FORNECEDOR"_L1, QStringLiteral("11222333000181"));
+        set("DES_NOME"_L1, QStringLiteral("Papelaria Central Ltda"));
+        set("NRO_LOTE"_L1, item.lote);
+        set("DES_LOTE"_L1,
+            item.descricaoLote.isEmpty() ? QStringLiteral("Lote %1").arg(item.lote) : item.descricaoLote);
+        set("NRO_ITEM"_L1, item.item);
+        set("COD_PRODUTO"_L1, 4000 + item.item);
+        set("DES_PRODUTO"_L1, item.descricao);
+        set("COD_UNIDADEMEDIDA"_L1, 1);
+        set("DES_UNIDADEMEDIDA"_L1, QStringLiteral("UN"));
+        set("DES_ESPECIFICACAO"_L1, item.especificacao);
+        set("QTD_PRODUTO"_L1, item.quantidadeProcesso);
+        set("DES_MARCA"_L1, item.marca);
         if (!item.quantidadeNula) {
-            set("QTD_PROPOSTA", item.quantidade);
+            set("QTD_PROPOSTA"_L1, item.quantidade);
         }
-        set("VLR_PROPOSTA", item.valor);
-        set("VLR_TOTALPROPOSTA", ProposalRules::roundedTotal(item.quantidade, item.valor));
+        set("VLR_PROPOSTA"_L1, item.valor);
+        set("VLR_TOTALPROPOSTA"_L1, ProposalRules::roundedTotal(item.quantidade, item.valor));
         ds.post();
     }
     ds.first();
