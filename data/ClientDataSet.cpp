@@ -67,10 +67,16 @@ int indexOfName(const std::vector<QString>& names, View name)
 }
 
 template<typename Name>
+DataSetError fieldNotFound(Name name)
+{
+    return DataSetError(QStringLiteral("Campo \"%1\" não encontrado.").arg(name));
+}
+
+template<typename Name>
 Field& found(Field* field, Name name)
 {
     if (!field)
-        throw DataSetError(ClientDataSet::tr("Campo \"%1\" não encontrado.").arg(name));
+        throw fieldNotFound(name);
     return *field;
 }
 
@@ -102,7 +108,7 @@ int ClientDataSet::Private::currentRecord() const
 void ClientDataSet::Private::checkActive() const
 {
     if (!active)
-        throw DataSetError(tr("Operação não permitida: o conjunto de dados está fechado."));
+        throw DataSetError(QStringLiteral("Operação não permitida: o conjunto de dados está fechado."));
 }
 
 void ClientDataSet::Private::checkBrowse()
@@ -150,7 +156,7 @@ std::vector<int> ClientDataSet::Private::parseIndex(const QString& names) const
             continue;
         const int c = column(part);
         if (c < 0)
-            throw DataSetError(tr("Campo \"%1\" não encontrado.").arg(part.trimmed()));
+            throw fieldNotFound(part.trimmed());
         columns.push_back(c);
     }
     return columns;
@@ -162,14 +168,15 @@ ClientDataSet::Private::Filter ClientDataSet::Private::parseFilter(const QString
     const QRegularExpressionMatch match = pattern.match(text);
     const auto unsupported = [&text]() {
         return DataSetError(
-            tr("Expressão de filtro não suportada: \"%1\". O filtro aceita apenas CAMPO = valor.").arg(text));
+            QStringLiteral("Expressão de filtro não suportada: \"%1\". O filtro aceita apenas CAMPO = valor.")
+                .arg(text));
     };
     if (!match.hasMatch() || match.captured(2).isEmpty())
         throw unsupported();
     Filter filter;
     filter.column = column(match.captured(1));
     if (filter.column < 0)
-        throw DataSetError(tr("Campo \"%1\" não encontrado.").arg(match.captured(1)));
+        throw fieldNotFound(match.captured(1));
     QString value = match.captured(2);
     const FieldType type = packet.fieldType(filter.column);
     const bool quoted = value.size() >= 2 && value.startsWith(u'\'') && value.endsWith(u'\'');
@@ -355,16 +362,16 @@ ClientDataSet::~ClientDataSet() = default;
 void ClientDataSet::addFieldDef(const QString& name, FieldType type, int size)
 {
     if (d->active)
-        throw DataSetError(tr("Não é possível definir campos com o conjunto de dados aberto."));
+        throw DataSetError(QStringLiteral("Não é possível definir campos com o conjunto de dados aberto."));
     if (type == FieldType::Unknown || type == FieldType::Adt)
-        throw DataSetError(tr("Tipo de campo não suportado para \"%1\".").arg(name));
+        throw DataSetError(QStringLiteral("Tipo de campo não suportado para \"%1\".").arg(name));
     d->defs.push_back({name, type, size});
 }
 
 void ClientDataSet::clearFieldDefs()
 {
     if (d->active)
-        throw DataSetError(tr("Não é possível definir campos com o conjunto de dados aberto."));
+        throw DataSetError(QStringLiteral("Não é possível definir campos com o conjunto de dados aberto."));
     d->defs.clear();
     d->persistentDisplay.clear();
 }
@@ -372,9 +379,9 @@ void ClientDataSet::clearFieldDefs()
 void ClientDataSet::createDataSet()
 {
     if (d->active)
-        throw DataSetError(tr("Não é possível criar o conjunto de dados: ele já está aberto."));
+        throw DataSetError(QStringLiteral("Não é possível criar o conjunto de dados: ele já está aberto."));
     if (d->defs.empty())
-        throw DataSetError(tr("Não é possível criar o conjunto de dados: nenhum campo foi definido."));
+        throw DataSetError(QStringLiteral("Não é possível criar o conjunto de dados: nenhum campo foi definido."));
     constexpr int lcidPortugueseBrazil = 1046;
     const int codePage = CodePage::fromLcid(lcidPortugueseBrazil);
     DataPacket packet;
@@ -404,7 +411,7 @@ void ClientDataSet::openPacket(DataPacket packet)
         close();
     for (const PacketField& f : packet.fields()) {
         if (f.fieldType() == FieldType::Unknown)
-            throw DataSetError(tr("O campo \"%1\" tem um tipo que o conjunto de dados não lê.")
+            throw DataSetError(QStringLiteral("O campo \"%1\" tem um tipo que o conjunto de dados não lê.")
                                    .arg(CodePage::decode(packet.codePage(), f.name)));
     }
     d->packet = std::move(packet);
@@ -430,7 +437,8 @@ void ClientDataSet::saveToFile(const QString& fileName, PacketFormat format) con
 {
     d->checkActive();
     if (d->state != State::Browse)
-        throw DataSetError(tr("O registro está em edição: confirme ou cancele a edição antes de gravar o arquivo."));
+        throw DataSetError(
+            QStringLiteral("O registro está em edição: confirme ou cancele a edição antes de gravar o arquivo."));
     PacketWriter writer;
     if (!writer.write(fileName, d->packet, format))
         throw DataSetError(writer.errorString());
@@ -736,7 +744,7 @@ void ClientDataSet::edit()
         return;
     const int record = d->currentRecord();
     if (record < 0)
-        throw DataSetError(tr("Não há registro para editar: o conjunto de dados está vazio."));
+        throw DataSetError(QStringLiteral("Não há registro para editar: o conjunto de dados está vazio."));
     // The values as they were, to tell what the edit changed; the fields write into the version the packet
     // gives for the edit (a new one, or the record's own when made since loading).
     const int old = d->rowOf(record);
@@ -946,7 +954,7 @@ void ClientDataSet::gotoBookmark(Bookmark bookmark)
         return;
     const auto it = std::find(d->view.begin(), d->view.end(), int(bookmark));
     if (it == d->view.end())
-        throw DataSetError(tr("Registro não encontrado: o marcador não está entre os registros visíveis."));
+        throw DataSetError(QStringLiteral("Registro não encontrado: o marcador não está entre os registros visíveis."));
     d->current = int(it - d->view.begin());
     d->eof = false;
     d->bof = false;
