@@ -5,6 +5,7 @@
 #include "support/ProcessFiles.h"
 #include "support/WindowDriver.h"
 
+#include "app/TrabalhoGuardado.h"
 #include "app/UNT_VELQPropostas.h"
 #include "platform/Clock.h"
 #include "proposal/RecoveryJournal.h"
@@ -20,7 +21,8 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
-#include <csignal>
+#include <chrono>
+#include <future>
 #include <memory>
 
 namespace {
@@ -74,6 +76,7 @@ private slots:
     void journalGoesWithTheWork();
     void failedCloseKeepsTheJournal();
     void journalThatCannotBeWrittenIsSaid();
+    void gravarDoesNotWaitForTheFileHash();
     void oneWindowPerFileAndSupplier();
     void killedProgramLosesNoRecordedProposal_data();
     void killedProgramLosesNoRecordedProposal();
@@ -359,6 +362,49 @@ void TestWindowRecuperacao::journalThatCannotBeWrittenIsSaid()
     QVERIFY(m_driver->button("BBT_Encerrar")->isEnabled());
 }
 
+// "Gravar" never waits for the hash of the opened file (here held back): the proposal is in the journal at once, and
+// the hash follows as soon as it is known, before the next proposal.
+void TestWindowRecuperacao::gravarDoesNotWaitForTheFileHash()
+{
+    std::promise<void> resumo;
+    std::shared_future<void> liberado = resumo.get_future().share();
+    TrabalhoGuardado::antesDoResumo = [liberado] { liberado.wait_for(std::chrono::seconds(10)); };
+    bool solto = false;
+    const auto solta = [&] {
+        if (!std::exchange(solto, true))
+            resumo.set_value();
+    };
+    const auto limpa = qScopeGuard([&] {
+        solta();
+        TrabalhoGuardado::antesDoResumo = nullptr;
+    });
+    const auto diario = [this] {
+        RecoveryJournal::Contents conteudo;
+        QString erro;
+        if (diarios().size() != 1
+            || !RecoveryJournal::read(QDir(RecoveryJournal::folder()).filePath(diarios().constFirst()), conteudo, erro))
+            qWarning("no journal to read: %s", qPrintable(erro));
+        return conteudo;
+    };
+
+    const QString arquivo = processo(QStringLiteral("processos/CP_000124_2026.KRD"));
+    abre(arquivo);
+    digita(PropostasPorItem.mid(0, 1), false);
+    QCOMPARE(diario().entries.size(), 1);
+    QCOMPARE(diario().origin.fileHash, QByteArray());
+
+    solta();
+    QByteArray hash;
+    QString erro;
+    QVERIFY(RecoveryJournal::fileHash(arquivo, hash, erro));
+    QTRY_COMPARE(diario().origin.fileHash, hash);
+    digita(PropostasPorItem.mid(1, 1), false);
+    const RecoveryJournal::Contents conteudo = diario();
+    QCOMPARE(conteudo.entries.size(), 2);
+    QCOMPARE(conteudo.origin.fileHash, hash);
+    QVERIFY(!conteudo.damaged);
+}
+
 void TestWindowRecuperacao::oneWindowPerFileAndSupplier()
 {
     const QString arquivo = processo(QStringLiteral("processos/CP_000124_2026.KRD"));
@@ -401,30 +447,33 @@ void TestWindowRecuperacao::killedProgramLosesNoRecordedProposal_data()
     QTest::addColumn<int>("digitadas"); // steps "gravar" of the script
     QTest::addColumn<int>("parada"); // 0: killed once the script is done; N: killed inside the N-th "Gravar"
     QTest::addColumn<int>("oferecidas");
-    QTest::newRow("killed after three proposals") << 3 << 0 << 3;
-    QTest::newRow("killed inside Gravar, the proposal in the journal") << 3 << 3 << 3;
-    QTest::newRow("killed inside the first Gravar, the proposal in the journal") << 3 << 1 << 1;
-    QTest::newRow("killed before any proposal") << 0 << 0 << 0;
+    QTest::addColumn<bool>("semResumo"); // the file's hash held back: never in the journal
+    QTest::newRow("killed after three proposals") << 3 << 0 << 3 << false;
+    QTest::newRow("killed inside Gravar, the proposal in the journal") << 3 << 3 << 3 << false;
+    QTest::newRow("killed inside the first Gravar, the proposal in the journal") << 3 << 1 << 1 << false;
+    QTest::newRow("killed before any proposal") << 0 << 0 << 0 << false;
+    QTest::newRow("killed before the file's hash was in the journal") << 3 << 0 << 3 << true;
 }
 
-// The real program, started on its own, types proposals and is killed (SIGKILL) at several points; a new window on
-// the same file offers exactly what was recorded, and after Ok and "Encerrar" the proposal file has the bytes of a
-// typing that was never interrupted.
+// The real program, started on its own, types proposals and is killed (SIGKILL; TerminateProcess on Windows) at
+// several points; a new window on the same file offers exactly what was recorded, and after Ok and "Encerrar" the
+// proposal file has the bytes of a typing that was never interrupted.
 void TestWindowRecuperacao::killedProgramLosesNoRecordedProposal()
 {
-#ifndef Q_OS_UNIX
-    QSKIP("SIGKILL is a signal of Unix systems");
-#else
     QFETCH(int, digitadas);
     QFETCH(int, parada);
     QFETCH(int, oferecidas);
+    QFETCH(bool, semResumo);
     const QString fixture = QStringLiteral("processos/CP_000123_2026.KRD");
     const QList<Proposta> feitas = PropostasPorLote.mid(0, oferecidas);
     const QByteArray esperado = oferecidas ? semQueda(fixture, feitas, true) : QByteArray();
     QVERIFY(!oferecidas || !esperado.isEmpty());
 
     const QString arquivo = processo(fixture);
-    QString roteiro = QStringLiteral("finalidade\t0\nfornecedor\t1\t%1\t%2\nabrir\t%3\n").arg(Cnpj, Nome, arquivo);
+    QString roteiro = QStringLiteral("finalidade\t0\nfornecedor\t1\t%1\t%2\n").arg(Cnpj, Nome);
+    if (semResumo)
+        roteiro += QStringLiteral("segurar-resumo\n");
+    roteiro += QStringLiteral("abrir\t%1\n").arg(arquivo);
     if (parada)
         roteiro += QStringLiteral("parar\t%1\n").arg(parada);
     for (const Proposta& p : PropostasPorLote.mid(0, digitadas))
@@ -453,7 +502,7 @@ void TestWindowRecuperacao::killedProgramLosesNoRecordedProposal()
                              "outra janela do programa.\nUse aquela janela, ou feche-a e abra o arquivo de novo."));
     QVERIFY(m_driver->showNewWindow());
 
-    ::kill(pid_t(programa.processId()), SIGKILL);
+    programa.kill();
     QVERIFY(programa.waitForFinished());
     QCOMPARE(programa.exitStatus(), QProcess::CrashExit);
 
@@ -469,11 +518,13 @@ void TestWindowRecuperacao::killedProgramLosesNoRecordedProposal()
     const QString oferta = oferecidas == 1 ? QStringLiteral("Há 1 proposta digitada em ")
                                            : QStringLiteral("Há %1 propostas digitadas em ").arg(oferecidas);
     QVERIFY2(log.last().startsWith(Con + oferta), qPrintable(log.join(u'\n')));
+    if (semResumo)
+        QVERIFY2(log.last().contains(QStringLiteral("conferido só pelo tamanho e pela data da última alteração")),
+                 qPrintable(log.last()));
     m_driver->close(1);
     const QString nome = QStringLiteral("CP_000123_2026_%1.PRO").arg(Cnpj);
     QCOMPARE(bytes(QDir(m_pasta->path()).filePath(nome)), esperado);
     QVERIFY(diarios().isEmpty());
-#endif
 }
 
 VELQ_WINDOW_TEST_MAIN(TestWindowRecuperacao)
