@@ -5,6 +5,7 @@
 #include "support/ProcessFiles.h"
 #include "support/WindowDriver.h"
 
+#include "app/FimDeSessao.h"
 #include "app/TrabalhoGuardado.h"
 #include "app/UNT_VELQPropostas.h"
 #include "platform/Clock.h"
@@ -49,6 +50,15 @@ const QList<Proposta> PropostasPorItem {{1, 1, 0, 0, QStringLiteral("Marca A"), 
                                         {1, 2, 1, 0, QStringLiteral("Marca B"), QStringLiteral("0,345")},
                                         {2, 4, 3, 0, QStringLiteral("Marca C"), QStringLiteral("1234,56")}};
 
+// The session manager of a log-off, as the window is handed it.
+struct SessaoDeTeste final : FimDeSessao
+{
+    bool permite = true;
+    bool cancelada = false;
+    bool permitePerguntar() override { return permite; }
+    void cancela() override { cancelada = true; }
+};
+
 QByteArray bytes(const QString& path)
 {
     QFile file(path);
@@ -77,6 +87,8 @@ private slots:
     void failedCloseKeepsTheJournal();
     void journalThatCannotBeWrittenIsSaid();
     void gravarDoesNotWaitForTheFileHash();
+    void sessionEnd_data();
+    void sessionEnd();
     void oneWindowPerFileAndSupplier();
     void killedProgramLosesNoRecordedProposal_data();
     void killedProgramLosesNoRecordedProposal();
@@ -403,6 +415,65 @@ void TestWindowRecuperacao::gravarDoesNotWaitForTheFileHash()
     QCOMPARE(conteudo.entries.size(), 2);
     QCOMPARE(conteudo.origin.fileHash, hash);
     QVERIFY(!conteudo.damaged);
+}
+
+void TestWindowRecuperacao::sessionEnd_data()
+{
+    QTest::addColumn<bool>("noDiario"); // the proposals typed reached the journal
+    QTest::addColumn<bool>("permite"); // the session manager lets the window ask
+    QTest::addColumn<int>("resposta"); // to the question about discarding: 0 none asked, 1 Ok, 2 Cancelar
+    QTest::addColumn<bool>("cancelada");
+    QTest::newRow("journalled: nothing asked, the session ends") << true << true << 0 << false;
+    QTest::newRow("not journalled, kept: the session stays") << false << true << 2 << true;
+    QTest::newRow("not journalled, discarded: the session ends") << false << true << 1 << false;
+    QTest::newRow("not journalled, no asking allowed: the session stays") << false << false << 0 << true;
+}
+
+// A log-off or shutdown with typed proposals: in the journal they do not hold it up and come back at the next
+// opening; only in the window (the journal's folder unusable) the user decides first, as at closing.
+void TestWindowRecuperacao::sessionEnd()
+{
+    QFETCH(bool, noDiario);
+    QFETCH(bool, permite);
+    QFETCH(int, resposta);
+    QFETCH(bool, cancelada);
+    const QString pasta = RecoveryJournal::folder();
+    QFile tampa(pasta);
+    if (!noDiario) {
+        QVERIFY(QDir().mkpath(QFileInfo(pasta).absolutePath()));
+        QVERIFY(tampa.open(QIODevice::WriteOnly));
+        tampa.close();
+    }
+    const auto removeTampa = qScopeGuard([&] { tampa.remove(); });
+    const QString arquivo = processo(QStringLiteral("processos/CP_000124_2026.KRD"));
+    abre(arquivo);
+    if (!noDiario)
+        m_respostas->expect(ModalResponder::ok()); // not kept for recovery: said at the first "Gravar"
+    digita(PropostasPorItem.mid(0, 1), false);
+    QVERIFY(!m_respostas->pending());
+    m_respostas->takeLog();
+
+    SessaoDeTeste sessao;
+    sessao.permite = permite;
+    if (resposta)
+        m_respostas->expect(resposta == 1 ? ModalResponder::ok() : ModalResponder::cancelar());
+    m_driver->window()->FimDaSessao(sessao);
+    QCOMPARE(m_respostas->takeLog(), resposta ? QStringList {Descartar} : QStringList());
+    QCOMPARE(sessao.cancelada, cancelada);
+    if (cancelada) {
+        QVERIFY(m_driver->button("BBT_Encerrar")->isEnabled());
+        return;
+    }
+    // The session goes on to end the program: the window closes without a question.
+    m_driver->window()->close();
+    QVERIFY(!m_driver->window()->isVisible());
+    QCOMPARE(diarios().size(), noDiario ? 1 : 0);
+    if (!noDiario)
+        return;
+    QVERIFY(m_driver->showNewWindow());
+    abre(arquivo, {ModalResponder::ok()});
+    QVERIFY(m_respostas->takeLog().last().startsWith(Con + QStringLiteral("Há 1 proposta digitada em ")));
+    QVERIFY(m_driver->button("BBT_Encerrar")->isEnabled());
 }
 
 void TestWindowRecuperacao::oneWindowPerFileAndSupplier()
