@@ -8,7 +8,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <QtEndian>
+#include <variant>
 
 using namespace RecoveryJournal;
 
@@ -35,6 +37,9 @@ private slots:
 private:
     static Origin origin();
     static Entry entry(qint64 item, double price);
+    using Record = std::variant<Entry, QByteArray>; // a proposal, or the hash of the origin's file
+    // A journal of origin and records, read back; starts gets the offset of each record and the end.
+    QByteArray journal(const Origin& origin, const QList<Record>& records, QList<qsizetype>& starts);
     QByteArray threeEntries(qsizetype* lastRecordStart);
     QByteArray hashAfterFirstEntry(qsizetype* hashStart, qsizetype* hashEnd);
     QString write(const QByteArray& bytes);
@@ -84,16 +89,22 @@ QString TestRecoveryJournal::write(const QByteArray& bytes)
     return path;
 }
 
-QByteArray TestRecoveryJournal::threeEntries(qsizetype* lastRecordStart)
+QByteArray TestRecoveryJournal::journal(const Origin& origin, const QList<Record>& records, QList<qsizetype>& starts)
 {
-    const QString path = m_dir.filePath(QStringLiteral("tres.diario"));
+    const QString path = m_dir.filePath(QStringLiteral("escrito.diario"));
     QFile::remove(path);
     Writer writer;
-    if (!writer.start(path, origin()) || !writer.append(entry(1, 1.5)) || !writer.append(entry(2, 0.345)))
+    if (!writer.start(path, origin))
         qFatal("cannot write the journal");
-    *lastRecordStart = QFileInfo(path).size();
-    if (!writer.append(entry(3, 1234567.8912)))
-        qFatal("cannot write the journal");
+    for (const Record& record : records) {
+        starts.append(QFileInfo(path).size());
+        const bool written = std::holds_alternative<Entry>(record)
+            ? writer.append(std::get<Entry>(record))
+            : writer.appendFileHash(std::get<QByteArray>(record));
+        if (!written)
+            qFatal("cannot write the journal");
+    }
+    starts.append(QFileInfo(path).size());
     writer.close();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -101,28 +112,25 @@ QByteArray TestRecoveryJournal::threeEntries(qsizetype* lastRecordStart)
     return file.readAll();
 }
 
+QByteArray TestRecoveryJournal::threeEntries(qsizetype* lastRecordStart)
+{
+    QList<qsizetype> starts;
+    const QByteArray bytes = journal(origin(), {entry(1, 1.5), entry(2, 0.345), entry(3, 1234567.8912)}, starts);
+    *lastRecordStart = starts.at(2);
+    return bytes;
+}
+
 // The journal of a first proposal recorded before the file's hash was known: the origin without it, the first
 // proposal, the hash as a record of its own, the second proposal.
 QByteArray TestRecoveryJournal::hashAfterFirstEntry(qsizetype* hashStart, qsizetype* hashEnd)
 {
-    const QString path = m_dir.filePath(QStringLiteral("resumo.diario"));
-    QFile::remove(path);
     Origin withoutHash = origin();
     withoutHash.fileHash.clear();
-    Writer writer;
-    if (!writer.start(path, withoutHash) || !writer.append(entry(1, 1.5)))
-        qFatal("cannot write the journal");
-    *hashStart = QFileInfo(path).size();
-    if (!writer.appendFileHash(origin().fileHash))
-        qFatal("cannot write the journal");
-    *hashEnd = QFileInfo(path).size();
-    if (!writer.append(entry(2, 0.345)))
-        qFatal("cannot write the journal");
-    writer.close();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read the journal");
-    return file.readAll();
+    QList<qsizetype> starts;
+    const QByteArray bytes = journal(withoutHash, {entry(1, 1.5), origin().fileHash, entry(2, 0.345)}, starts);
+    *hashStart = starts.at(1);
+    *hashEnd = starts.at(2);
+    return bytes;
 }
 
 void TestRecoveryJournal::valuesComeBackBitForBit()
