@@ -359,8 +359,8 @@ QString contentNotChecked(const Contents& contents)
 {
     if (!contents.origin.fileHash.isEmpty())
         return {};
-    return QStringLiteral("O programa parou antes de guardar o resumo do conteúdo do arquivo: ele foi conferido só "
-                          "pelo tamanho e pela data da última alteração, que não mudaram.");
+    // One line: the message box shows five, the offer takes three, and the journal's tail may take one.
+    return QStringLiteral("Do arquivo, só o tamanho e a data foram conferidos.");
 }
 
 Message offer(const Contents& contents)
@@ -373,10 +373,9 @@ Message offer(const Contents& contents)
               .arg(count)
               .arg(when(contents.lastRecorded()));
     if (contents.damaged)
-        text += QStringLiteral("\nO fim do diário de recuperação estava danificado (uma gravação interrompida) e foi "
-                               "descartado.");
+        text += QStringLiteral("\nO fim danificado do diário foi descartado.");
     if (const QString note = contentNotChecked(contents); !note.isEmpty())
-        text += u'\n' + note + QStringLiteral(" Confira as propostas recuperadas antes de \"Encerrar\".");
+        text += u'\n' + note;
     text += count == 1 ? QStringLiteral("\nDeseja recuperá-la?") : QStringLiteral("\nDeseja recuperá-las?");
     return {text, QStringLiteral("CON"), true};
 }

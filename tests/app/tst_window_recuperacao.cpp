@@ -590,7 +590,7 @@ void TestWindowRecuperacao::killedProgramLosesNoRecordedProposal()
                                            : QStringLiteral("Há %1 propostas digitadas em ").arg(oferecidas);
     QVERIFY2(log.last().startsWith(Con + oferta), qPrintable(log.join(u'\n')));
     if (semResumo)
-        QVERIFY2(log.last().contains(QStringLiteral("conferido só pelo tamanho e pela data da última alteração")),
+        QVERIFY2(log.last().contains(QStringLiteral("\nDo arquivo, só o tamanho e a data foram conferidos.\n")),
                  qPrintable(log.last()));
     m_driver->close(1);
     const QString nome = QStringLiteral("CP_000123_2026_%1.PRO").arg(Cnpj);

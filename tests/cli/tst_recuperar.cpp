@@ -149,9 +149,8 @@ void TestRecuperar::journalWithoutTheFileHash()
     const QString path = journal(m_process, {entry(2, 4, QStringLiteral("Marca B"), 1, 4)}, false);
     const Run run = tool({QStringLiteral("recuperar"), path, m_process, QStringLiteral("--confirmar")});
     QVERIFY2(run.status == 0, qPrintable(run.err));
-    QVERIFY2(run.out.endsWith(QStringLiteral(
-                 "(1 proposta recuperada).\nO programa parou antes de guardar o resumo do conteúdo do arquivo: ele foi "
-                 "conferido só pelo tamanho e pela data da última alteração, que não mudaram.\n")),
+    QVERIFY2(run.out.endsWith(
+                 QStringLiteral("(1 proposta recuperada).\nDo arquivo, só o tamanho e a data foram conferidos.\n")),
              qPrintable(run.out));
 }
 

@@ -197,7 +197,7 @@ void TestRecoveryJournal::tornOrChangedTail()
     QCOMPARE(contents.damaged, cut != 0);
     QCOMPARE(contents.validSize, start);
     if (cut != 0)
-        QVERIFY(offer(contents).text.contains(QStringLiteral("O fim do diário de recuperação estava danificado")));
+        QVERIFY(offer(contents).text.contains(QStringLiteral("\nO fim danificado do diário foi descartado.\n")));
 }
 
 void TestRecoveryJournal::refusedJournals_data()
@@ -272,13 +272,10 @@ void TestRecoveryJournal::fileHashAfterTheFirstProposals_data()
 
     const QString offerTwo = QStringLiteral("Há 2 propostas digitadas em 04/03/2026 17:07 que não foram gravadas no "
                                             "arquivo de propostas.\nDeseja recuperá-las?");
-    const QString unchecked = QStringLiteral(
-        "\nO programa parou antes de guardar o resumo do conteúdo do arquivo: ele foi conferido só pelo tamanho e pela "
-        "data da última alteração, que não mudaram. Confira as propostas recuperadas antes de \"Encerrar\".");
+    const QString unchecked = QStringLiteral("\nDo arquivo, só o tamanho e a data foram conferidos.");
     const QString offerOne = QStringLiteral("Há 1 proposta digitada em 04/03/2026 17:06 que não foi gravada no arquivo "
                                             "de propostas.");
-    const QString damaged = QStringLiteral("\nO fim do diário de recuperação estava danificado (uma gravação "
-                                           "interrompida) e foi descartado.");
+    const QString damaged = QStringLiteral("\nO fim danificado do diário foi descartado.");
     const QString changedOne
         = QStringLiteral("O arquivo CP_000124_2026.KRD mudou depois que as propostas foram digitadas (em 04/03/2026 "
                          "17:06): a proposta digitada não é recuperada, para que nenhum preço vá para um item que pode "
