@@ -341,9 +341,9 @@ Message refusal(const Contents& contents, const Origin& opened)
     // had at the opening: either one changed, or not noted, and it is refused as a changed file; both the same, and
     // it is offered, the offer saying that the content could not be checked.
     const Origin& typed = contents.origin;
-    const bool changed = typed.fileHash.isEmpty() ? typed.fileSize < 0 || !typed.fileModified.isValid()
-            || typed.fileSize != opened.fileSize || typed.fileModified != opened.fileModified
-                                                  : typed.fileHash != opened.fileHash;
+    const bool sameStamp = typed.fileSize >= 0 && typed.fileModified.isValid() && typed.fileSize == opened.fileSize
+        && typed.fileModified == opened.fileModified;
+    const bool changed = typed.fileHash.isEmpty() ? !sameStamp : typed.fileHash != opened.fileHash;
     if (changed || typed.purpose != opened.purpose)
         return {QStringLiteral("O arquivo %1 mudou depois que as propostas foram digitadas (em %2): %3 não %4 "
                                "recuperada%5, para que nenhum preço vá para um item que pode ter mudado.\nO diário "
