@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
@@ -80,6 +81,11 @@ public:
                 j.ui->MED_ValorUnitario->setText(c.at(5));
                 j.BBT_GravarClick();
                 diz(QStringLiteral("gravado %1").arg(++gravados));
+            } else if (c.at(0) == u"segurar-resumo") {
+                TrabalhoGuardado::antesDoResumo = [] {
+                    for (;;)
+                        QThread::sleep(1);
+                };
             } else if (c.at(0) == u"parar") {
                 const int depois = c.at(1).toInt();
                 TrabalhoGuardado::aposGuardar = [depois](int guardados) {
@@ -105,6 +111,11 @@ bool RoteiroDeTeste::inicia(const QStringList& argumentos, TFRM_VELQPropostas& j
         diz(QStringLiteral("roteiro ilegível"));
         return true;
     }
+#ifdef Q_OS_WIN
+    // No variable names the user's data folder on Windows: the test that drives the program keeps its journals and
+    // locks in Qt's test mode, and the program must use the same ones.
+    QStandardPaths::setTestModeEnabled(true);
+#endif
     const QStringList linhas = QString::fromUtf8(roteiro.readAll()).split(u'\n', Qt::SkipEmptyParts);
     respondeOk();
     QTimer::singleShot(0, &janela,

@@ -12,8 +12,12 @@ class TFRM_VELQPropostas;
 //   gravar      LOTE  ITEM  MARCA  QUANTIDADE  VALOR  (the item chosen, its fields typed, "Gravar")
 //   parar       N                                    (after the N-th proposal is in the journal, inside "Gravar",
 //                                                     the program stops there until it is killed)
+//   segurar-resumo                                   (the hash of the file opened next is never computed, as in
+//                                                     the moment between an opening and its hash; the program
+//                                                     can then only be killed)
 // Every message box is answered Ok. Each step done is printed on the standard output ("gravado N", and "pronto"
-// at the end); the program then waits to be killed or closed.
+// at the end); the program then waits to be killed or closed. On Windows the data folder is Qt's test mode's, as in
+// the test that drives it.
 class RoteiroDeTeste
 {
 public:

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QLockFile>
 
+#include <chrono>
+
 TrabalhoGuardado::TrabalhoGuardado() = default;
 TrabalhoGuardado::~TrabalhoGuardado()
 {
@@ -46,31 +48,58 @@ void TrabalhoGuardado::comeca(const RecoveryJournal::Origin& origem, std::unique
         m_trava = std::move(trava);
     m_origem = origem;
     m_completo = true;
+    m_resumoNoDiario = true;
     m_guardados = 0;
     m_erro.clear();
-    m_hash = std::async(std::launch::async, [arquivo = origem.file] {
+    m_erroResumo.clear();
+    m_hash = std::async(std::launch::async, [this, geracao = ++m_geracao, arquivo = origem.file] {
+        if (antesDoResumo)
+            antesDoResumo();
         Hash h;
         if (!RecoveryJournal::fileHash(arquivo, h.hash, h.erro))
             h.hash.clear();
+        QMetaObject::invokeMethod(
+            &m_resumoPronto, [this, geracao] { guardaResumo(geracao); }, Qt::QueuedConnection);
         return h;
     });
 }
 
-bool TrabalhoGuardado::completaOrigem(QString& erro)
+bool TrabalhoGuardado::resumoPronto()
 {
-    if (m_hash.valid()) {
+    if (m_hash.valid() && m_hash.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
         const Hash h = m_hash.get();
         m_origem.fileHash = h.hash;
-        m_erro = h.erro;
+        m_erroResumo = h.erro;
     }
-    erro = m_erro;
     return !m_origem.fileHash.isEmpty();
+}
+
+bool TrabalhoGuardado::completaOrigem(QString& erro)
+{
+    if (m_hash.valid())
+        m_hash.wait();
+    resumoPronto();
+    erro = m_erroResumo;
+    return !m_origem.fileHash.isEmpty();
+}
+
+void TrabalhoGuardado::guardaResumo(int geracao)
+{
+    if (geracao != m_geracao || !m_hash.valid())
+        return;
+    m_hash.wait(); // the thread that said so is returning
+    if (!resumoPronto() || !m_diario.isStarted() || m_resumoNoDiario || !m_completo)
+        return;
+    // On the disk now rather than with the next proposal, which may come much later; a failure here is tried again
+    // with the next proposal, whose failure the window tells.
+    m_resumoNoDiario = m_diario.appendFileHash(m_origem.fileHash);
 }
 
 void TrabalhoGuardado::solta()
 {
     m_diario.close();
     m_trava.reset();
+    ++m_geracao;
     if (m_hash.valid())
         m_hash.wait();
     m_hash = {};
@@ -87,12 +116,18 @@ bool TrabalhoGuardado::registra(const RecoveryJournal::Entry& entrada)
 {
     if (!m_completo)
         return false;
-    QString erroHash;
-    if (!m_diario.isStarted() && !completaOrigem(erroHash)) {
-        m_completo = false;
-        return false;
+    // The hash goes into the origin when it is known by the first proposal, else right before the first proposal
+    // that finds it known (unless the hashing thread's word wrote it first).
+    resumoPronto();
+    bool guardado = true;
+    if (!m_diario.isStarted()) {
+        guardado = m_diario.start(caminhoDiario(), m_origem);
+        if (guardado && m_diario.startedNew())
+            m_resumoNoDiario = !m_origem.fileHash.isEmpty();
     }
-    if ((!m_diario.isStarted() && !m_diario.start(caminhoDiario(), m_origem)) || !m_diario.append(entrada)) {
+    if (guardado && !m_resumoNoDiario && !m_origem.fileHash.isEmpty())
+        guardado = m_resumoNoDiario = m_diario.appendFileHash(m_origem.fileHash);
+    if (!guardado || !m_diario.append(entrada)) {
         m_erro = m_diario.errorString();
         m_completo = false;
         return false;
@@ -113,6 +148,7 @@ void TrabalhoGuardado::remove()
 
 bool TrabalhoGuardado::continua(const RecoveryJournal::Contents& conteudo)
 {
+    m_resumoNoDiario = !conteudo.origin.fileHash.isEmpty();
     if (conteudo.damaged) {
         QFile diario(caminhoDiario());
         if (!diario.resize(conteudo.validSize)) {

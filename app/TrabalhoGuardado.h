@@ -2,6 +2,7 @@
 
 #include "proposal/RecoveryJournal.h"
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -30,8 +31,9 @@ public:
 
     // The origin of the work; its file hash once completaOrigem() has returned.
     const RecoveryJournal::Origin& origem() const { return m_origem; }
-    // Waits for the hash of the opened file's bytes, computed aside since the opening (a large file takes a fifth
-    // of a second, which neither the opening nor the first "Gravar" should wait for); false with the reason.
+    // Waits for the hash of the opened file's bytes, computed aside since the opening (a large file takes a tenth
+    // of a second or more, which neither the opening nor a "Gravar" waits for: a journal started before it gets it
+    // as a record of its own once it is known); false with the reason.
     bool completaOrigem(QString& erro);
     QString caminhoDiario() const;
 
@@ -45,10 +47,15 @@ public:
     // The work of the journal was replayed: further proposals go after it (a damaged tail cut off first).
     bool continua(const RecoveryJournal::Contents& conteudo);
 
-    // Test-only seam: called after each proposal is on the disk, with the count appended since the opening.
+    // Test-only seams: called after each proposal is on the disk, with the count appended since the opening; called
+    // on the hashing thread before it reads the file.
     static inline std::function<void(int)> aposGuardar;
+    static inline std::function<void()> antesDoResumo;
 
 private:
+    bool resumoPronto();
+    void guardaResumo(int geracao);
+
     RecoveryJournal::Origin m_origem;
     struct Hash
     {
@@ -56,8 +63,12 @@ private:
         QString erro;
     };
     std::future<Hash> m_hash;
+    QString m_erroResumo;
+    int m_geracao = 0; // of the hashing thread: a word from one of an earlier opening is let be
+    QObject m_resumoPronto; // receives, on the window's thread, the hashing thread's word that it is done
     std::unique_ptr<QLockFile> m_trava;
     RecoveryJournal::Writer m_diario;
+    bool m_resumoNoDiario = true; // the journal on the disk, if any, holds the file's hash
     bool m_completo = true;
     int m_guardados = 0;
     QString m_erro;

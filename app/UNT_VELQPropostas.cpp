@@ -2,6 +2,7 @@
 
 #include "ui_UNT_VELQPropostas.h"
 
+#include "app/FimDeSessao.h"
 #include "app/TrabalhoGuardado.h"
 #include "controls/Cp1252Validator.h"
 #include "data/ClientDataSet.h"
@@ -35,6 +36,27 @@
 namespace PR = ProcessRecord;
 namespace Regras = ProposalRules;
 
+namespace {
+
+#if QT_CONFIG(sessionmanager)
+// The system's session manager as the window's end of session.
+class SessaoDoSistema final : public FimDeSessao
+{
+public:
+    explicit SessaoDoSistema(QSessionManager& gerente)
+        : m_gerente(gerente)
+    {
+    }
+    bool permitePerguntar() override { return m_gerente.allowsInteraction(); }
+    void cancela() override { m_gerente.cancel(); }
+
+private:
+    QSessionManager& m_gerente;
+};
+#endif
+
+} // namespace
+
 TFRM_VELQPropostas::TFRM_VELQPropostas(QWidget* parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::TFRM_VELQPropostas>())
@@ -47,9 +69,14 @@ TFRM_VELQPropostas::TFRM_VELQPropostas(QWidget* parent)
 {
     ui->setupUi(this);
 #if QT_CONFIG(sessionmanager)
-    // A log-off or shutdown is not held up by the question about unwritten proposals while the journal holds them:
-    // the next opening of the file offers them back.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { SessaoTerminando = true; });
+    connect(
+        qApp, &QGuiApplication::commitDataRequest, this,
+        [this](QSessionManager& gerente) {
+            SessaoDoSistema sessao(gerente);
+            Application::guarded([&] { FimDaSessao(sessao); })();
+            gerente.release();
+        },
+        Qt::DirectConnection);
 #endif
 
     // A fixed-size window with minimize but no maximize, as the supplier always saw it.
@@ -233,6 +260,22 @@ void TFRM_VELQPropostas::closeEvent(QCloseEvent* event)
     }
     Application::guarded([this] { FormClose(); })();
     event->accept();
+}
+
+void TFRM_VELQPropostas::FimDaSessao(FimDeSessao& sessao)
+{
+    // In the journal: nothing asked, nothing removed, and the close that may follow asks nothing either.
+    if (!PropostasPendentes || Trabalho->guardaTudo()) {
+        SessaoTerminando = true;
+        return;
+    }
+    // Only in the window: asked now, while the session waits for the answer. Windows ends the program once the
+    // session ends, without closing the window, so a question at closing would never be answered. Where no question
+    // is allowed the session is asked to stay all the same: ending it would lose the proposals without a word.
+    if (sessao.permitePerguntar() && descartaPropostas())
+        SessaoTerminando = true;
+    else
+        sessao.cancela();
 }
 
 bool TFRM_VELQPropostas::eventFilter(QObject* watched, QEvent* event)

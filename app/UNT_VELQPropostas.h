@@ -9,6 +9,7 @@
 
 class ClientDataSet;
 class DataSetModel;
+class FimDeSessao;
 class QAction;
 class QFileDialog;
 class QLockFile;
@@ -61,6 +62,10 @@ public:
     // At start-up with no file given: when typed work waits in recovery journals, one line in the object's box
     // says so and how to get it back.
     void AvisaRecuperacao();
+    // The user's session ends (log-off, shutdown: QGuiApplication::commitDataRequest). Proposals the recovery journal
+    // holds do not hold it up, as the next opening of the file offers them back; proposals only in the window are
+    // asked about as at closing, and keeping them keeps the session.
+    void FimDaSessao(FimDeSessao& sessao);
 
 protected:
     friend class RoteiroDeTestePassos; // the test-only script driver (RoteiroDeTeste)

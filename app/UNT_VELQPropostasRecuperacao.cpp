@@ -29,6 +29,7 @@ bool TFRM_VELQPropostas::reservaArquivo(const QString& arquivo, bool processo, c
     origem.supplierNumber = fornecedor;
     origem.supplierName = nome;
     origem.lotMode = modoLote;
+    Diario::stampFile(origem);
     QString mensagem;
     if (!Trabalho->reserva(origem, trava, mensagem)) {
         ExibeMensagem(mensagem, false, QStringLiteral("ERR"));

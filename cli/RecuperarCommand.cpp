@@ -113,6 +113,7 @@ int RecuperarCommand::write(const CommandArguments& arguments, QTextStream& out,
         Diario::Origin opened = origin;
         opened.file = processFile;
         opened.supplierNumber = opening.header.supplierNumber;
+        Diario::stampFile(opened);
         if (!Diario::fileHash(processFile, opened.fileHash, error)) {
             printError(err, error);
             return ExitStatus::Unusable;
@@ -144,5 +145,7 @@ int RecuperarCommand::write(const CommandArguments& arguments, QTextStream& out,
     QFile::remove(journal);
     out << "Gravado " << QDir::toNativeSeparators(target) << " (" << replayed.recovered
         << (replayed.recovered == 1 ? " proposta recuperada).\n" : " propostas recuperadas).\n");
+    if (const QString note = Diario::contentNotChecked(contents); !note.isEmpty())
+        out << note << '\n';
     return ExitStatus::Ok;
 }

@@ -35,10 +35,11 @@ elseif(BUILD_TESTING)
                    "(configure com -DVELQ_CONFORMANCE_DIR=PASTA para rodá-los)")
 endif()
 
-# add_qtest(NAME SOURCES... LIBS libs...)
-# One test executable per unit; headless, fixed locale, fixtures from tests/fixtures.
+# add_qtest(NAME [DATA_FOLDER] SOURCES... LIBS libs...)
+# One test executable per unit; headless, fixed locale, fixtures from tests/fixtures. DATA_FOLDER: the test empties
+# the user's data folder (useOwnDataFolder).
 function(add_qtest name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "DATA_FOLDER" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     # propostas_testsupport brings the fixture and conformance paths (support/TestPaths.h).
     target_link_libraries(${name} PRIVATE Qt6::Test propostas_testsupport ${ARG_LIBS})
@@ -49,4 +50,9 @@ function(add_qtest name)
         # The user's data folder (recovery journals, locks) is the test's own, never the user's.
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;TZ=UTC;ASAN_OPTIONS=detect_leaks=1:halt_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data/${name}"
         TIMEOUT 300)
+    if(ARG_DATA_FOLDER AND WIN32)
+        # No variable names that folder on Windows: Qt's test mode gives these tests one, the same for all of them,
+        # so they run one at a time.
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK velq-test-data-folder)
+    endif()
 endfunction()

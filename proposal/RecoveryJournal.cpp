@@ -77,11 +77,18 @@ QString when(const QDateTime& moment)
     return formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), moment.toLocalTime());
 }
 
+QString momentText(const QDateTime& moment)
+{
+    return moment.isValid() ? moment.toUTC().toString(Qt::ISODateWithMs) : QString();
+}
+
 QByteArray originPayload(const Origin& o)
 {
     QJsonObject json;
     json.insert(QStringLiteral("arquivo"), o.file);
     json.insert(QStringLiteral("hash"), QString::fromLatin1(o.fileHash));
+    json.insert(QStringLiteral("tamanho"), o.fileSize);
+    json.insert(QStringLiteral("modificado"), momentText(o.fileModified));
     json.insert(QStringLiteral("finalidade"), purposeKey(o.purpose));
     json.insert(QStringLiteral("propostas"), o.proposalFile);
     json.insert(QStringLiteral("fornecedor"), o.supplierNumber);
@@ -98,12 +105,30 @@ bool parseOrigin(const QByteArray& payload, Origin& o)
         return false;
     o.file = json.value(QStringLiteral("arquivo")).toString();
     o.fileHash = json.value(QStringLiteral("hash")).toString().toLatin1();
+    o.fileSize = json.value(QStringLiteral("tamanho")).toInteger(-1);
+    o.fileModified = QDateTime::fromString(json.value(QStringLiteral("modificado")).toString(), Qt::ISODateWithMs);
     o.purpose = purpose == u"cotacao" ? PR::Purpose::Cotacao : PR::Purpose::Licitacao;
     o.proposalFile = json.value(QStringLiteral("propostas")).toBool();
     o.supplierNumber = json.value(QStringLiteral("fornecedor")).toString();
     o.supplierName = json.value(QStringLiteral("nome")).toString();
     o.lotMode = json.value(QStringLiteral("modo")).toString() == u"lote";
     return !o.file.isEmpty() && !o.supplierNumber.isEmpty();
+}
+
+QByteArray fileHashPayload(const QByteArray& hash)
+{
+    QJsonObject json;
+    json.insert(QStringLiteral("hash"), QString::fromLatin1(hash));
+    return QJsonDocument(json).toJson(QJsonDocument::Compact);
+}
+
+bool parseFileHash(const QByteArray& payload, QByteArray& hash)
+{
+    const QJsonObject json = QJsonDocument::fromJson(payload).object();
+    if (json.size() != 1 || json.value(QStringLiteral("hash")).toString().isEmpty())
+        return false;
+    hash = json.value(QStringLiteral("hash")).toString().toLatin1();
+    return true;
 }
 
 // A double as the 16 hex digits of its bits: it comes back bit for bit, the sign of a zero included.
@@ -129,7 +154,7 @@ QByteArray entryPayload(const Entry& e)
     json.insert(QStringLiteral("quantidade"), bitsOf(e.values.quantity));
     json.insert(QStringLiteral("valor"), bitsOf(e.values.unitPrice));
     json.insert(QStringLiteral("total"), bitsOf(e.values.total));
-    json.insert(QStringLiteral("em"), e.recordedAt.toUTC().toString(Qt::ISODateWithMs));
+    json.insert(QStringLiteral("em"), momentText(e.recordedAt));
     return QJsonDocument(json).toJson(QJsonDocument::Compact);
 }
 
@@ -200,6 +225,13 @@ QStringList journals()
     return paths;
 }
 
+void stampFile(Origin& origin)
+{
+    const QFileInfo info(origin.file);
+    origin.fileSize = info.exists() ? info.size() : -1;
+    origin.fileModified = info.exists() ? info.lastModified().toUTC() : QDateTime();
+}
+
 bool fileHash(const QString& path, QByteArray& hash, QString& error)
 {
     QFile file(path);
@@ -220,11 +252,11 @@ QByteArray frame(const QByteArray& payload)
     return bytes + payload;
 }
 
-QByteArray header()
+QByteArray header(quint32 format)
 {
     QByteArray bytes(MAGIC, MAGIC_SIZE);
     bytes.resize(PREFIX_SIZE);
-    qToLittleEndian<quint32>(FORMAT, bytes.data() + MAGIC_SIZE);
+    qToLittleEndian<quint32>(format, bytes.data() + MAGIC_SIZE);
     return bytes;
 }
 
@@ -258,11 +290,14 @@ bool read(const QString& path, Contents& contents, QString& error)
                     .arg(shown);
         return false;
     }
-    while (nextRecord(bytes, offset, payload)) {
+    // A record that is whole but neither a proposal nor the one hash a journal started without it may hold is
+    // damage as well: the reading stops before it.
+    for (qsizetype next = offset; nextRecord(bytes, next, payload); offset = next) {
         Entry entry;
-        if (!parseEntry(payload, entry))
+        if (parseEntry(payload, entry))
+            contents.entries.append(entry);
+        else if (!contents.origin.fileHash.isEmpty() || !parseFileHash(payload, contents.origin.fileHash))
             break;
-        contents.entries.append(entry);
     }
     contents.damaged = offset != bytes.size();
     contents.validSize = offset;
@@ -300,7 +335,16 @@ Message refusal(const Contents& contents, const Origin& opened)
                          opened.supplierNumber, count == 1 ? QStringLiteral("é") : QStringLiteral("são"),
                          count == 1 ? QString() : QStringLiteral("s")),
                 QStringLiteral("ADV")};
-    if (contents.origin.fileHash != opened.fileHash || contents.origin.purpose != opened.purpose)
+    // The window hashes the file aside, so that no "Gravar" waits for it: a journal started before the hash was
+    // known gets it as a record of its own right after. One without it (the program ended in that fraction of a
+    // second, so only the proposals typed in it are at stake) is judged by the size and the last change the file
+    // had at the opening: either one changed, or not noted, and it is refused as a changed file; both the same, and
+    // it is offered, the offer saying that the content could not be checked.
+    const Origin& typed = contents.origin;
+    const bool sameStamp = typed.fileSize >= 0 && typed.fileModified.isValid() && typed.fileSize == opened.fileSize
+        && typed.fileModified == opened.fileModified;
+    const bool changed = typed.fileHash.isEmpty() ? !sameStamp : typed.fileHash != opened.fileHash;
+    if (changed || typed.purpose != opened.purpose)
         return {QStringLiteral("O arquivo %1 mudou depois que as propostas foram digitadas (em %2): %3 não %4 "
                                "recuperada%5, para que nenhum preço vá para um item que pode ter mudado.\nO diário "
                                "de recuperação foi mantido.")
@@ -309,6 +353,14 @@ Message refusal(const Contents& contents, const Origin& opened)
                          count == 1 ? QString() : QStringLiteral("s")),
                 QStringLiteral("ADV")};
     return {};
+}
+
+QString contentNotChecked(const Contents& contents)
+{
+    if (!contents.origin.fileHash.isEmpty())
+        return {};
+    // One line: the message box shows five, the offer takes three, and the journal's tail may take one.
+    return QStringLiteral("Do arquivo, só o tamanho e a data foram conferidos.");
 }
 
 Message offer(const Contents& contents)
@@ -321,8 +373,9 @@ Message offer(const Contents& contents)
               .arg(count)
               .arg(when(contents.lastRecorded()));
     if (contents.damaged)
-        text += QStringLiteral("\nO fim do diário de recuperação estava danificado (uma gravação interrompida) e foi "
-                               "descartado.");
+        text += QStringLiteral("\nO fim danificado do diário foi descartado.");
+    if (const QString note = contentNotChecked(contents); !note.isEmpty())
+        text += u'\n' + note;
     text += count == 1 ? QStringLiteral("\nDeseja recuperá-la?") : QStringLiteral("\nDeseja recuperá-las?");
     return {text, QStringLiteral("CON"), true};
 }
@@ -387,11 +440,11 @@ bool Writer::start(const QString& path, const Origin& origin)
                             .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
         return false;
     }
-    const bool fresh = !QFileInfo::exists(path) || QFileInfo(path).size() == 0;
-    if (!m_file.open(path) || (fresh && !m_file.append(header() + frame(originPayload(origin))))) {
+    m_new = !QFileInfo::exists(path) || QFileInfo(path).size() == 0;
+    if (!m_file.open(path) || (m_new && !m_file.append(header() + frame(originPayload(origin))))) {
         m_errorString = m_file.errorString();
         m_file.close();
-        if (fresh)
+        if (m_new)
             QFile::remove(path);
         return false;
     }
@@ -400,7 +453,17 @@ bool Writer::start(const QString& path, const Origin& origin)
 
 bool Writer::append(const Entry& entry)
 {
-    if (!m_file.append(frame(entryPayload(entry)))) {
+    return appendRecord(entryPayload(entry));
+}
+
+bool Writer::appendFileHash(const QByteArray& hash)
+{
+    return appendRecord(fileHashPayload(hash));
+}
+
+bool Writer::appendRecord(const QByteArray& payload)
+{
+    if (!m_file.append(frame(payload))) {
         m_errorString = m_file.errorString();
         return false;
     }

@@ -18,18 +18,22 @@ class ClientDataSet;
 //
 // Layout: "VELQJRNL", the format (4 bytes, little-endian), then records, each its payload's length and CRC-32
 // (4 bytes each, little-endian) and the payload (compact JSON, UTF-8). The first record names the origin; each
-// other one holds one recorded proposal, its numbers as the bits of the
-// doubles stored. A record cut by a power cut or changed on the disk fails its length or
-// checksum: it and everything after it are dropped, never read as another value.
+// other one holds one recorded proposal, its numbers as the bits of the doubles stored, or (once, format 2) the hash
+// of the origin's file when the journal was started before the hash was known. A record cut by a power cut or
+// changed on the disk fails its length or checksum: it and everything after it are dropped, never read as another
+// value. Format 1 (the origin always with its hash) is read as well.
 namespace RecoveryJournal {
 
-inline constexpr quint32 FORMAT = 1;
+inline constexpr quint32 FORMAT = 2;
 
 // The file the work started from and whose work it is.
 struct Origin
 {
     QString file; // absolute path of the process file, or of the proposal file reopened
-    QByteArray fileHash; // SHA-1 of its bytes when it was opened, hex: tells a changed file, quickly
+    QByteArray fileHash; // SHA-1 of its bytes when it was opened, hex: tells a changed file; empty until known
+    // Its size and last change when it was opened: what tells a changed file when the hash never reached the journal.
+    qint64 fileSize = -1;
+    QDateTime fileModified;
     ProcessRecord::Purpose purpose = ProcessRecord::Purpose::Cotacao;
     bool proposalFile = false; // opened with "Abrir Propostas"
     QString supplierNumber;
@@ -66,6 +70,8 @@ QString journalPath(const Origin& origin);
 QString lockPath(const QString& file, const QString& supplierNumber);
 // Journals in the folder, active (.diario) and set aside (.guardado), oldest first.
 QStringList journals();
+// Notes the size and the last change of origin's file as it is now (left unknown when it cannot be read).
+void stampFile(Origin& origin);
 // SHA-1 of the file's bytes, hex (a changed file is what it tells; it reads 90 MB several times faster than SHA-256);
 // false with the reason in error.
 [[nodiscard]] bool fileHash(const QString& path, QByteArray& hash, QString& error);
@@ -78,9 +84,11 @@ QStringList journals();
 QString journalOfAnotherSupplier(const Origin& opened, Contents& contents);
 
 // Why the journal's proposals cannot be replayed on the file as opened now (another supplier, the file changed
-// since); empty when they can.
+// since: another hash, or, for a journal that holds no hash, another size or last change); empty when they can.
 ProposalRules::Message refusal(const Contents& contents, const Origin& opened);
-// The question that offers the journal's proposals back ("CON", with Cancelar).
+// What a journal without the hash of its file says of a file judged the same by refusal(); empty with the hash.
+QString contentNotChecked(const Contents& contents);
+// The question that offers the journal's proposals back ("CON", with Cancelar), with contentNotChecked().
 ProposalRules::Message offer(const Contents& contents);
 // Renames the journal aside (".guardado", with the moment), so that it is no longer offered and a new work on the
 // same file starts a journal of its own; the new path, or empty with the reason in error.
@@ -104,17 +112,23 @@ class Writer
 public:
     [[nodiscard]] bool start(const QString& path, const Origin& origin);
     [[nodiscard]] bool append(const Entry& entry); // on the disk when it returns true
+    // The hash of the origin's file, for a journal started without it; on the disk when it returns true.
+    [[nodiscard]] bool appendFileHash(const QByteArray& hash);
     bool isStarted() const { return m_file.isOpen(); }
+    bool startedNew() const { return m_new; } // start() wrote the origin
     void close() { m_file.close(); }
     QString errorString() const { return m_errorString; }
 
 private:
+    bool appendRecord(const QByteArray& payload);
+
     DurableAppendFile m_file;
     QString m_errorString;
+    bool m_new = false;
 };
 
 // A record as stored: length, checksum, payload. For tests that build torn journals.
 QByteArray frame(const QByteArray& payload);
-QByteArray header(); // "VELQJRNL" and FORMAT
+QByteArray header(quint32 format = FORMAT); // "VELQJRNL" and the format
 
 } // namespace RecoveryJournal

@@ -5,8 +5,8 @@
 // opening on, the process file's making left out) under twice the written file. Every "Gravar" appends to the
 // recovery journal durably (in a folder on the local disk); the replay of 3,000 journalled proposals into the
 // 100,000-item file is timed in the rules alone and through the window's opening (goal under 0.5 s), and the
-// journal's bytes per proposal are given. The journal needs the hash of the opened file, computed aside from the
-// opening on: the first "Gravar" right after an opening (as here, not as a user types) may wait for it.
+// journal's bytes per proposal are given. The hash of the opened file is computed aside from the opening on and no
+// "Gravar" waits for it, not even the first one right after the opening (as here, not as a user types).
 //   bench_app [ITENS]        (QT_QPA_PLATFORM=offscreen unless set)
 #include "support/ModalResponder.h"
 #include "support/WindowDriver.h"
@@ -245,6 +245,7 @@ int main(int argc, char* argv[])
     origin.supplierNumber = Cnpj;
     origin.supplierName = QStringLiteral("Fornecedor de Teste Ltda");
     origin.lotMode = true;
+    RecoveryJournal::stampFile(origin);
     if (!RecoveryJournal::fileHash(lotFile, origin.fileHash, error))
         fail(error);
     QList<RecoveryJournal::Entry> entries;
@@ -308,8 +309,8 @@ int main(int argc, char* argv[])
                .arg(recordLot.summary(), verdict(recordLot.maximum() < 30));
     out << QStringLiteral("Gravar, modo por item: %1 (meta < 30): %2\n")
                .arg(recordItem.summary(), verdict(recordItem.maximum() < 30));
-    out << QStringLiteral("  o primeiro Gravar logo depois de abrir (espera o resumo do arquivo para o diário): por "
-                          "lote %1 ms, por item %2 ms; sem ele, máximos %3 ms e %4 ms\n")
+    out << QStringLiteral("  o primeiro Gravar logo depois de abrir (começa o diário, o resumo do arquivo ainda em "
+                          "cálculo): por lote %1 ms, por item %2 ms; sem ele, máximos %3 ms e %4 ms\n")
                .arg(recordLot.values.constFirst(), 0, 'f', 1)
                .arg(recordItem.values.constFirst(), 0, 'f', 1)
                .arg(*std::max_element(recordLot.values.begin() + 1, recordLot.values.end()), 0, 'f', 1)

@@ -5,6 +5,8 @@
 #include "support/ProcessFiles.h"
 #include "support/WindowDriver.h"
 
+#include "app/FimDeSessao.h"
+#include "app/TrabalhoGuardado.h"
 #include "app/UNT_VELQPropostas.h"
 #include "platform/Clock.h"
 #include "proposal/RecoveryJournal.h"
@@ -20,7 +22,8 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
-#include <csignal>
+#include <chrono>
+#include <future>
 #include <memory>
 
 namespace {
@@ -46,6 +49,15 @@ const QList<Proposta> PropostasPorLote {{2, 4, 0, 1, QStringLiteral("Marca A"), 
 const QList<Proposta> PropostasPorItem {{1, 1, 0, 0, QStringLiteral("Marca A"), QStringLiteral("2,5")},
                                         {1, 2, 1, 0, QStringLiteral("Marca B"), QStringLiteral("0,345")},
                                         {2, 4, 3, 0, QStringLiteral("Marca C"), QStringLiteral("1234,56")}};
+
+// The session manager of a log-off, as the window is handed it.
+struct SessaoDeTeste final : FimDeSessao
+{
+    bool permite = true;
+    bool cancelada = false;
+    bool permitePerguntar() override { return permite; }
+    void cancela() override { cancelada = true; }
+};
 
 QByteArray bytes(const QString& path)
 {
@@ -74,6 +86,9 @@ private slots:
     void journalGoesWithTheWork();
     void failedCloseKeepsTheJournal();
     void journalThatCannotBeWrittenIsSaid();
+    void gravarDoesNotWaitForTheFileHash();
+    void sessionEnd_data();
+    void sessionEnd();
     void oneWindowPerFileAndSupplier();
     void killedProgramLosesNoRecordedProposal_data();
     void killedProgramLosesNoRecordedProposal();
@@ -359,6 +374,108 @@ void TestWindowRecuperacao::journalThatCannotBeWrittenIsSaid()
     QVERIFY(m_driver->button("BBT_Encerrar")->isEnabled());
 }
 
+// "Gravar" never waits for the hash of the opened file (here held back): the proposal is in the journal at once, and
+// the hash follows as soon as it is known, before the next proposal.
+void TestWindowRecuperacao::gravarDoesNotWaitForTheFileHash()
+{
+    std::promise<void> resumo;
+    std::shared_future<void> liberado = resumo.get_future().share();
+    TrabalhoGuardado::antesDoResumo = [liberado] { liberado.wait_for(std::chrono::seconds(10)); };
+    bool solto = false;
+    const auto solta = [&] {
+        if (!std::exchange(solto, true))
+            resumo.set_value();
+    };
+    const auto limpa = qScopeGuard([&] {
+        solta();
+        TrabalhoGuardado::antesDoResumo = nullptr;
+    });
+    const auto diario = [this] {
+        RecoveryJournal::Contents conteudo;
+        QString erro;
+        if (diarios().size() != 1
+            || !RecoveryJournal::read(QDir(RecoveryJournal::folder()).filePath(diarios().constFirst()), conteudo, erro))
+            qWarning("no journal to read: %s", qPrintable(erro));
+        return conteudo;
+    };
+
+    const QString arquivo = processo(QStringLiteral("processos/CP_000124_2026.KRD"));
+    abre(arquivo);
+    digita(PropostasPorItem.mid(0, 1), false);
+    QCOMPARE(diario().entries.size(), 1);
+    QCOMPARE(diario().origin.fileHash, QByteArray());
+
+    solta();
+    QByteArray hash;
+    QString erro;
+    QVERIFY(RecoveryJournal::fileHash(arquivo, hash, erro));
+    QTRY_COMPARE(diario().origin.fileHash, hash);
+    digita(PropostasPorItem.mid(1, 1), false);
+    const RecoveryJournal::Contents conteudo = diario();
+    QCOMPARE(conteudo.entries.size(), 2);
+    QCOMPARE(conteudo.origin.fileHash, hash);
+    QVERIFY(!conteudo.damaged);
+}
+
+void TestWindowRecuperacao::sessionEnd_data()
+{
+    QTest::addColumn<bool>("noDiario"); // the proposals typed reached the journal
+    QTest::addColumn<bool>("permite"); // the session manager lets the window ask
+    QTest::addColumn<int>("resposta"); // to the question about discarding: 0 none asked, 1 Ok, 2 Cancelar
+    QTest::addColumn<bool>("cancelada");
+    QTest::newRow("journalled: nothing asked, the session ends") << true << true << 0 << false;
+    QTest::newRow("not journalled, kept: the session stays") << false << true << 2 << true;
+    QTest::newRow("not journalled, discarded: the session ends") << false << true << 1 << false;
+    QTest::newRow("not journalled, no asking allowed: the session stays") << false << false << 0 << true;
+}
+
+// A log-off or shutdown with typed proposals: in the journal they do not hold it up and come back at the next
+// opening; only in the window (the journal's folder unusable) the user decides first, as at closing.
+void TestWindowRecuperacao::sessionEnd()
+{
+    QFETCH(bool, noDiario);
+    QFETCH(bool, permite);
+    QFETCH(int, resposta);
+    QFETCH(bool, cancelada);
+    const QString pasta = RecoveryJournal::folder();
+    QFile tampa(pasta);
+    if (!noDiario) {
+        QVERIFY(QDir().mkpath(QFileInfo(pasta).absolutePath()));
+        QVERIFY(tampa.open(QIODevice::WriteOnly));
+        tampa.close();
+    }
+    const auto removeTampa = qScopeGuard([&] { tampa.remove(); });
+    const QString arquivo = processo(QStringLiteral("processos/CP_000124_2026.KRD"));
+    abre(arquivo);
+    if (!noDiario)
+        m_respostas->expect(ModalResponder::ok()); // not kept for recovery: said at the first "Gravar"
+    digita(PropostasPorItem.mid(0, 1), false);
+    QVERIFY(!m_respostas->pending());
+    m_respostas->takeLog();
+
+    SessaoDeTeste sessao;
+    sessao.permite = permite;
+    if (resposta)
+        m_respostas->expect(resposta == 1 ? ModalResponder::ok() : ModalResponder::cancelar());
+    m_driver->window()->FimDaSessao(sessao);
+    QCOMPARE(m_respostas->takeLog(), resposta ? QStringList {Descartar} : QStringList());
+    QCOMPARE(sessao.cancelada, cancelada);
+    if (cancelada) {
+        QVERIFY(m_driver->button("BBT_Encerrar")->isEnabled());
+        return;
+    }
+    // The session goes on to end the program: the window closes without a question.
+    m_driver->window()->close();
+    QVERIFY(!m_driver->window()->isVisible());
+    QCOMPARE(diarios().size(), noDiario ? 1 : 0);
+    if (!noDiario)
+        return;
+    QVERIFY(m_driver->showNewWindow());
+    abre(arquivo, {ModalResponder::ok()});
+    QVERIFY(m_respostas->takeLog().last().startsWith(Con + QStringLiteral("Há 1 proposta digitada em ")));
+    QVERIFY(m_driver->button("BBT_Encerrar")->isEnabled());
+}
+
 void TestWindowRecuperacao::oneWindowPerFileAndSupplier()
 {
     const QString arquivo = processo(QStringLiteral("processos/CP_000124_2026.KRD"));
@@ -401,30 +518,33 @@ void TestWindowRecuperacao::killedProgramLosesNoRecordedProposal_data()
     QTest::addColumn<int>("digitadas"); // steps "gravar" of the script
     QTest::addColumn<int>("parada"); // 0: killed once the script is done; N: killed inside the N-th "Gravar"
     QTest::addColumn<int>("oferecidas");
-    QTest::newRow("killed after three proposals") << 3 << 0 << 3;
-    QTest::newRow("killed inside Gravar, the proposal in the journal") << 3 << 3 << 3;
-    QTest::newRow("killed inside the first Gravar, the proposal in the journal") << 3 << 1 << 1;
-    QTest::newRow("killed before any proposal") << 0 << 0 << 0;
+    QTest::addColumn<bool>("semResumo"); // the file's hash held back: never in the journal
+    QTest::newRow("killed after three proposals") << 3 << 0 << 3 << false;
+    QTest::newRow("killed inside Gravar, the proposal in the journal") << 3 << 3 << 3 << false;
+    QTest::newRow("killed inside the first Gravar, the proposal in the journal") << 3 << 1 << 1 << false;
+    QTest::newRow("killed before any proposal") << 0 << 0 << 0 << false;
+    QTest::newRow("killed before the file's hash was in the journal") << 3 << 0 << 3 << true;
 }
 
-// The real program, started on its own, types proposals and is killed (SIGKILL) at several points; a new window on
-// the same file offers exactly what was recorded, and after Ok and "Encerrar" the proposal file has the bytes of a
-// typing that was never interrupted.
+// The real program, started on its own, types proposals and is killed (SIGKILL; TerminateProcess on Windows) at
+// several points; a new window on the same file offers exactly what was recorded, and after Ok and "Encerrar" the
+// proposal file has the bytes of a typing that was never interrupted.
 void TestWindowRecuperacao::killedProgramLosesNoRecordedProposal()
 {
-#ifndef Q_OS_UNIX
-    QSKIP("SIGKILL is a signal of Unix systems");
-#else
     QFETCH(int, digitadas);
     QFETCH(int, parada);
     QFETCH(int, oferecidas);
+    QFETCH(bool, semResumo);
     const QString fixture = QStringLiteral("processos/CP_000123_2026.KRD");
     const QList<Proposta> feitas = PropostasPorLote.mid(0, oferecidas);
     const QByteArray esperado = oferecidas ? semQueda(fixture, feitas, true) : QByteArray();
     QVERIFY(!oferecidas || !esperado.isEmpty());
 
     const QString arquivo = processo(fixture);
-    QString roteiro = QStringLiteral("finalidade\t0\nfornecedor\t1\t%1\t%2\nabrir\t%3\n").arg(Cnpj, Nome, arquivo);
+    QString roteiro = QStringLiteral("finalidade\t0\nfornecedor\t1\t%1\t%2\n").arg(Cnpj, Nome);
+    if (semResumo)
+        roteiro += QStringLiteral("segurar-resumo\n");
+    roteiro += QStringLiteral("abrir\t%1\n").arg(arquivo);
     if (parada)
         roteiro += QStringLiteral("parar\t%1\n").arg(parada);
     for (const Proposta& p : PropostasPorLote.mid(0, digitadas))
@@ -453,7 +573,7 @@ void TestWindowRecuperacao::killedProgramLosesNoRecordedProposal()
                              "outra janela do programa.\nUse aquela janela, ou feche-a e abra o arquivo de novo."));
     QVERIFY(m_driver->showNewWindow());
 
-    ::kill(pid_t(programa.processId()), SIGKILL);
+    programa.kill();
     QVERIFY(programa.waitForFinished());
     QCOMPARE(programa.exitStatus(), QProcess::CrashExit);
 
@@ -469,11 +589,13 @@ void TestWindowRecuperacao::killedProgramLosesNoRecordedProposal()
     const QString oferta = oferecidas == 1 ? QStringLiteral("Há 1 proposta digitada em ")
                                            : QStringLiteral("Há %1 propostas digitadas em ").arg(oferecidas);
     QVERIFY2(log.last().startsWith(Con + oferta), qPrintable(log.join(u'\n')));
+    if (semResumo)
+        QVERIFY2(log.last().contains(QStringLiteral("\nDo arquivo, só o tamanho e a data foram conferidos.\n")),
+                 qPrintable(log.last()));
     m_driver->close(1);
     const QString nome = QStringLiteral("CP_000123_2026_%1.PRO").arg(Cnpj);
     QCOMPARE(bytes(QDir(m_pasta->path()).filePath(nome)), esperado);
     QVERIFY(diarios().isEmpty());
-#endif
 }
 
 VELQ_WINDOW_TEST_MAIN(TestWindowRecuperacao)

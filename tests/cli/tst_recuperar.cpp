@@ -23,6 +23,7 @@ private slots:
     void initTestCase();
     void init();
     void writesWhatProporWrites();
+    void journalWithoutTheFileHash();
     void refusals_data();
     void refusals();
 
@@ -35,7 +36,7 @@ private:
         QString err;
     };
     static Run tool(const QStringList& arguments);
-    QString journal(const QString& process, const QList<Entry>& entries);
+    QString journal(const QString& process, const QList<Entry>& entries, bool withHash = true);
     static QByteArray bytes(const QString& path);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -70,12 +71,13 @@ void TestRecuperar::init()
     QVERIFY(QFile::copy(fixturePath(QStringLiteral("processos/CP_000124_2026.KRD")), m_process));
 }
 
-QString TestRecuperar::journal(const QString& process, const QList<Entry>& entries)
+QString TestRecuperar::journal(const QString& process, const QList<Entry>& entries, bool withHash)
 {
     Origin origin;
     origin.file = process;
+    stampFile(origin);
     QString error;
-    if (!fileHash(process, origin.fileHash, error))
+    if (withHash && !fileHash(process, origin.fileHash, error))
         qFatal("%s", qPrintable(error));
     origin.supplierNumber = QStringLiteral("52998224725");
     origin.supplierName = QStringLiteral("Fulano de Tal");
@@ -140,6 +142,18 @@ void TestRecuperar::writesWhatProporWrites()
     QCOMPARE(bytes(written), proposed);
 }
 
+// A journal whose file's hash never reached the disk is written for a file of the same size and last change, and the
+// tool says how the file was checked.
+void TestRecuperar::journalWithoutTheFileHash()
+{
+    const QString path = journal(m_process, {entry(2, 4, QStringLiteral("Marca B"), 1, 4)}, false);
+    const Run run = tool({QStringLiteral("recuperar"), path, m_process, QStringLiteral("--confirmar")});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QVERIFY2(run.out.endsWith(
+                 QStringLiteral("(1 proposta recuperada).\nDo arquivo, só o tamanho e a data foram conferidos.\n")),
+             qPrintable(run.out));
+}
+
 void TestRecuperar::refusals_data()
 {
     QTest::addColumn<QString>("change"); // what differs from the journal's work
@@ -147,6 +161,11 @@ void TestRecuperar::refusals_data()
     QTest::addColumn<QString>("err");
     QTest::newRow("process file changed since")
         << "file" << 1
+        << "velq-pacote: O arquivo CP_000124_2026.KRD mudou depois que as propostas foram digitadas (em 04/03/2026 "
+           "17:05): a proposta digitada não é recuperada, para que nenhum preço vá para um item que pode ter mudado.\n"
+           "O diário de recuperação foi mantido.\n";
+    QTest::newRow("process file changed since, journal without its hash")
+        << "file, no hash" << 1
         << "velq-pacote: O arquivo CP_000124_2026.KRD mudou depois que as propostas foram digitadas (em 04/03/2026 "
            "17:05): a proposta digitada não é recuperada, para que nenhum preço vá para um item que pode ter mudado.\n"
            "O diário de recuperação foi mantido.\n";
@@ -167,8 +186,9 @@ void TestRecuperar::refusals()
     QFETCH(QString, change);
     QFETCH(int, status);
     QFETCH(QString, err);
-    QString path = journal(m_process, {entry(1, change == u"item" ? 99 : 1, QStringLiteral("A"), 1, 2)});
-    if (change == u"file") {
+    QString path = journal(m_process, {entry(1, change == u"item" ? 99 : 1, QStringLiteral("A"), 1, 2)},
+                           change != u"file, no hash");
+    if (change.startsWith(u"file")) {
         QFile file(m_process);
         QVERIFY(file.open(QIODevice::Append));
         file.write(" ");

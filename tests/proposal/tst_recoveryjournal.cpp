@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QtEndian>
+#include <variant>
+
 using namespace RecoveryJournal;
 
 // The recovery journal as a file: what a crash, a power cut or a changed disk leaves is read back as the proposals
@@ -25,6 +28,8 @@ private slots:
     void tornOrChangedTail();
     void refusedJournals_data();
     void refusedJournals();
+    void fileHashAfterTheFirstProposals_data();
+    void fileHashAfterTheFirstProposals();
     void offerText();
     void fullDiskKeepsWhatWasWhole();
     void folderIsTheUsersDataFolder();
@@ -32,7 +37,11 @@ private slots:
 private:
     static Origin origin();
     static Entry entry(qint64 item, double price);
+    using Record = std::variant<Entry, QByteArray>; // a proposal, or the hash of the origin's file
+    // A journal of origin and records, read back; starts gets the offset of each record and the end.
+    QByteArray journal(const Origin& origin, const QList<Record>& records, QList<qsizetype>& starts);
     QByteArray threeEntries(qsizetype* lastRecordStart);
+    QByteArray hashAfterFirstEntry(qsizetype* hashStart, qsizetype* hashEnd);
     QString write(const QByteArray& bytes);
 
     QTemporaryDir m_dir;
@@ -44,6 +53,8 @@ Origin TestRecoveryJournal::origin()
     Origin o;
     o.file = QStringLiteral("/pasta/CP_000124_2026.KRD");
     o.fileHash = "ab12";
+    o.fileSize = 48213;
+    o.fileModified = QDateTime(QDate(2026, 3, 4), QTime(16, 59, 58, 125), Qt::UTC);
     o.supplierNumber = QStringLiteral("11222333000181");
     o.supplierName = QStringLiteral("Fornecedor Ltda");
     return o;
@@ -78,21 +89,48 @@ QString TestRecoveryJournal::write(const QByteArray& bytes)
     return path;
 }
 
-QByteArray TestRecoveryJournal::threeEntries(qsizetype* lastRecordStart)
+QByteArray TestRecoveryJournal::journal(const Origin& origin, const QList<Record>& records, QList<qsizetype>& starts)
 {
-    const QString path = m_dir.filePath(QStringLiteral("tres.diario"));
+    const QString path = m_dir.filePath(QStringLiteral("escrito.diario"));
     QFile::remove(path);
     Writer writer;
-    if (!writer.start(path, origin()) || !writer.append(entry(1, 1.5)) || !writer.append(entry(2, 0.345)))
+    if (!writer.start(path, origin))
         qFatal("cannot write the journal");
-    *lastRecordStart = QFileInfo(path).size();
-    if (!writer.append(entry(3, 1234567.8912)))
-        qFatal("cannot write the journal");
+    for (const Record& record : records) {
+        starts.append(QFileInfo(path).size());
+        const bool written = std::holds_alternative<Entry>(record)
+            ? writer.append(std::get<Entry>(record))
+            : writer.appendFileHash(std::get<QByteArray>(record));
+        if (!written)
+            qFatal("cannot write the journal");
+    }
+    starts.append(QFileInfo(path).size());
     writer.close();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("cannot read the journal");
     return file.readAll();
+}
+
+QByteArray TestRecoveryJournal::threeEntries(qsizetype* lastRecordStart)
+{
+    QList<qsizetype> starts;
+    const QByteArray bytes = journal(origin(), {entry(1, 1.5), entry(2, 0.345), entry(3, 1234567.8912)}, starts);
+    *lastRecordStart = starts.at(2);
+    return bytes;
+}
+
+// The journal of a first proposal recorded before the file's hash was known: the origin without it, the first
+// proposal, the hash as a record of its own, the second proposal.
+QByteArray TestRecoveryJournal::hashAfterFirstEntry(qsizetype* hashStart, qsizetype* hashEnd)
+{
+    Origin withoutHash = origin();
+    withoutHash.fileHash.clear();
+    QList<qsizetype> starts;
+    const QByteArray bytes = journal(withoutHash, {entry(1, 1.5), origin().fileHash, entry(2, 0.345)}, starts);
+    *hashStart = starts.at(1);
+    *hashEnd = starts.at(2);
+    return bytes;
 }
 
 void TestRecoveryJournal::valuesComeBackBitForBit()
@@ -159,7 +197,7 @@ void TestRecoveryJournal::tornOrChangedTail()
     QCOMPARE(contents.damaged, cut != 0);
     QCOMPARE(contents.validSize, start);
     if (cut != 0)
-        QVERIFY(offer(contents).text.contains(QStringLiteral("O fim do diário de recuperação estava danificado")));
+        QVERIFY(offer(contents).text.contains(QStringLiteral("\nO fim danificado do diário foi descartado.\n")));
 }
 
 void TestRecoveryJournal::refusedJournals_data()
@@ -171,10 +209,12 @@ void TestRecoveryJournal::refusedJournals_data()
     qsizetype start = 0;
     const QByteArray good = threeEntries(&start);
     QByteArray future = good;
-    future[8] = 2;
+    future[8] = char(FORMAT + 1);
     QTest::newRow("newer format") << future << ""
-                                  << "O diário de recuperação @ foi gravado por uma versão mais nova do programa "
-                                     "(formato 2) e não pode ser lido por esta; ele foi mantido como está.";
+                                  << QStringLiteral("O diário de recuperação @ foi gravado por uma versão mais nova do "
+                                                    "programa (formato %1) e não pode ser lido por esta; ele foi "
+                                                    "mantido como está.")
+                                         .arg(FORMAT + 1);
     QTest::newRow("not a journal") << QByteArray("VELQJRN") << ""
                                    << "O arquivo @ não é um diário de recuperação do programa.";
     QByteArray origin = good;
@@ -223,9 +263,97 @@ void TestRecoveryJournal::refusedJournals()
         QCOMPARE(refused.kind, QStringLiteral("ADV"));
 }
 
+void TestRecoveryJournal::fileHashAfterTheFirstProposals_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("change"); // of the file as opened now
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<QString>("message"); // the offer, or the refusal
+
+    const QString offerTwo = QStringLiteral("Há 2 propostas digitadas em 04/03/2026 17:07 que não foram gravadas no "
+                                            "arquivo de propostas.\nDeseja recuperá-las?");
+    const QString unchecked = QStringLiteral("\nDo arquivo, só o tamanho e a data foram conferidos.");
+    const QString offerOne = QStringLiteral("Há 1 proposta digitada em 04/03/2026 17:06 que não foi gravada no arquivo "
+                                            "de propostas.");
+    const QString damaged = QStringLiteral("\nO fim danificado do diário foi descartado.");
+    const QString changedOne
+        = QStringLiteral("O arquivo CP_000124_2026.KRD mudou depois que as propostas foram digitadas (em 04/03/2026 "
+                         "17:06): a proposta digitada não é recuperada, para que nenhum preço vá para um item que pode "
+                         "ter mudado.\nO diário de recuperação foi mantido.");
+
+    qsizetype hashStart = 0;
+    qsizetype hashEnd = 0;
+    const QByteArray bytes = hashAfterFirstEntry(&hashStart, &hashEnd);
+    QTest::newRow("hash record whole") << bytes << "" << 2 << offerTwo;
+    QTest::newRow("hash record whole, file of another hash")
+        << bytes << "hash" << 2
+        << QStringLiteral("O arquivo CP_000124_2026.KRD mudou depois que as propostas foram digitadas (em 04/03/2026 "
+                          "17:07): as 2 propostas digitadas não são recuperadas, para que nenhum preço vá para um item "
+                          "que pode ter mudado.\nO diário de recuperação foi mantido.");
+    QTest::newRow("cut right after the hash record")
+        << bytes.left(hashEnd) << "" << 1 << offerOne + "\nDeseja recuperá-la?";
+    // Without the hash the size and the last change noted at the opening decide.
+    for (qsizetype cut = 0; cut < hashEnd - hashStart; ++cut)
+        QTest::addRow("cut after %d bytes of the hash record", int(cut))
+            << bytes.left(hashStart + cut) << "" << 1
+            << offerOne + (cut ? damaged : QString()) + unchecked + "\nDeseja recuperá-la?";
+    QByteArray flipped = bytes;
+    flipped[hashEnd - 3] = char(flipped.at(hashEnd - 3) ^ 0x04);
+    QTest::newRow("a byte of the hash record flipped")
+        << flipped << "" << 1 << offerOne + damaged + unchecked + "\nDeseja recuperá-la?";
+    QTest::newRow("no hash record, file of another size") << bytes.left(hashStart) << "size" << 1 << changedOne;
+    QTest::newRow("no hash record, file changed at another moment")
+        << bytes.left(hashStart) << "moment" << 1 << changedOne;
+    QTest::newRow("no hash record, file of another hash but the same size and moment")
+        << bytes.left(hashStart) << "hash" << 1 << offerOne + unchecked + "\nDeseja recuperá-la?";
+
+    // A journal of the previous format: the hash always in the origin, no size nor moment.
+    const qsizetype originEnd = 12 + 8 + qFromLittleEndian<quint32>(bytes.constData() + 12);
+    const QByteArray formatOneOrigin = "{\"arquivo\":\"/pasta/CP_000124_2026.KRD\",\"finalidade\":\"cotacao\","
+                                       "\"fornecedor\":\"11222333000181\",\"hash\":\"ab12\",\"modo\":\"item\","
+                                       "\"nome\":\"Fornecedor Ltda\",\"propostas\":false}";
+    const QByteArray formatOne
+        = header(1) + frame(formatOneOrigin) + bytes.mid(originEnd, hashStart - originEnd) + bytes.mid(hashEnd);
+    QTest::newRow("format 1") << formatOne << "" << 2 << offerTwo;
+    QTest::newRow("format 1, file of another hash") << formatOne << "hash" << 2
+                                                    << QStringLiteral("O arquivo CP_000124_2026.KRD mudou depois que "
+                                                                      "as propostas foram digitadas (em 04/03/2026 "
+                                                                      "17:07): as 2 propostas digitadas não são "
+                                                                      "recuperadas, para que nenhum preço vá para um "
+                                                                      "item que pode ter mudado.\nO diário de "
+                                                                      "recuperação foi mantido.");
+}
+
+// The first proposals may reach the journal before the file's hash, which follows as a record of its own: a journal
+// cut anywhere around it never loses a whole proposal, and one without the hash is offered only for a file of the
+// same size and last change, saying that its content could not be checked.
+void TestRecoveryJournal::fileHashAfterTheFirstProposals()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, change);
+    QFETCH(int, entries);
+    QFETCH(QString, message);
+
+    Contents contents;
+    QString error;
+    QVERIFY2(read(write(bytes), contents, error), qPrintable(error));
+    QCOMPARE(contents.entries.size(), entries);
+    QCOMPARE(contents.entries.constFirst().values.unitPrice, 1.5);
+    Origin opened = origin();
+    if (change == u"hash")
+        opened.fileHash = "cd34";
+    else if (change == u"size")
+        opened.fileSize += 1;
+    else if (change == u"moment")
+        opened.fileModified = opened.fileModified.addSecs(2);
+    const ProposalRules::Message refused = refusal(contents, opened);
+    QCOMPARE(refused.isEmpty() ? offer(contents).text : refused.text, message);
+}
+
 void TestRecoveryJournal::offerText()
 {
     Contents contents;
+    contents.origin = origin();
     contents.entries = {entry(1, 2), entry(2, 3)};
     QCOMPARE(offer(contents).text,
              QStringLiteral("Há 2 propostas digitadas em 04/03/2026 17:07 que não foram gravadas "
