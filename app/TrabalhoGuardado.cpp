@@ -14,18 +14,15 @@ TrabalhoGuardado::~TrabalhoGuardado()
         m_hash.wait();
 }
 
-bool TrabalhoGuardado::reserva(const RecoveryJournal::Origin& origem, std::unique_ptr<QLockFile>& trava,
-                               QString& mensagem) const
+bool TrabalhoGuardado::reserva(const RecoveryJournal::Origin& origem, TravaDoArquivo& trava, QString& mensagem) const
 {
     trava.reset();
     const QString caminho = RecoveryJournal::lockPath(origem.file, origem.supplierNumber);
     if (m_trava && m_trava->fileName() == caminho)
         return true;
     QDir().mkpath(QFileInfo(caminho).absolutePath());
-    auto nova = std::make_unique<QLockFile>(caminho);
-    // Only a lock whose program is no longer running is stale (a crash, a killed program), however old it is.
-    nova->setStaleLockTime(0);
-    if (nova->tryLock(0)) {
+    TravaDoArquivo nova = tentaTravar(caminho);
+    if (nova->isLocked()) {
         trava = std::move(nova);
         return true;
     }
@@ -41,7 +38,7 @@ bool TrabalhoGuardado::reserva(const RecoveryJournal::Origin& origem, std::uniqu
     return false;
 }
 
-void TrabalhoGuardado::comeca(const RecoveryJournal::Origin& origem, std::unique_ptr<QLockFile> trava)
+void TrabalhoGuardado::comeca(const RecoveryJournal::Origin& origem, TravaDoArquivo trava)
 {
     m_diario.close();
     if (trava)

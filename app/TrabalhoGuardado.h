@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/TravaDoArquivo.h"
 #include "proposal/RecoveryJournal.h"
 
 #include <QObject>
@@ -8,8 +9,6 @@
 #include <functional>
 #include <future>
 #include <memory>
-
-class QLockFile;
 
 // The typed work of the file open in the window, kept safe outside it: the lock that keeps one window per file and
 // supplier, and the recovery journal that every recorded proposal is appended to before "Gravar" returns.
@@ -22,10 +21,10 @@ public:
     // Takes the lock for origem's file and supplier before the opening changes anything: true with the lock in
     // trava (not locked when the data folder cannot hold it), or with trava null when the window holds that lock
     // already; false, with the message for the user, when another window holds it.
-    bool reserva(const RecoveryJournal::Origin& origem, std::unique_ptr<QLockFile>& trava, QString& mensagem) const;
+    bool reserva(const RecoveryJournal::Origin& origem, TravaDoArquivo& trava, QString& mensagem) const;
     // The opening went through: the work now belongs to origem, under trava (null: the lock held already); the
     // previous file's lock is released.
-    void comeca(const RecoveryJournal::Origin& origem, std::unique_ptr<QLockFile> trava);
+    void comeca(const RecoveryJournal::Origin& origem, TravaDoArquivo trava);
     // No file open any more (Limpar): the lock is released, the journal closed (and kept, if any).
     void solta();
 
@@ -66,7 +65,7 @@ private:
     QString m_erroResumo;
     int m_geracao = 0; // of the hashing thread: a word from one of an earlier opening is let be
     QObject m_resumoPronto; // receives, on the window's thread, the hashing thread's word that it is done
-    std::unique_ptr<QLockFile> m_trava;
+    TravaDoArquivo m_trava;
     RecoveryJournal::Writer m_diario;
     bool m_resumoNoDiario = true; // the journal on the disk, if any, holds the file's hash
     bool m_completo = true;

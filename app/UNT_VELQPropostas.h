@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/TravaDoArquivo.h"
 #include "widgets/DBGrid.h"
 
 class ClientDataSet;
@@ -12,7 +13,6 @@ class DataSetModel;
 class FimDeSessao;
 class QAction;
 class QFileDialog;
-class QLockFile;
 class TrabalhoGuardado;
 
 namespace OpeningJudgement {
@@ -136,7 +136,7 @@ private:
 
     // The typed work kept outside the window
     bool reservaArquivo(const QString& arquivo, bool processo, const QString& fornecedor, const QString& nome,
-                        bool modoLote, RecoveryJournal::Origin& origem, std::unique_ptr<QLockFile>& trava);
+                        bool modoLote, RecoveryJournal::Origin& origem, TravaDoArquivo& trava);
     void registraNoDiario(const ProposalRules::Values& valores);
     void ofereceRecuperacao();
     void recuperaPropostas(const RecoveryJournal::Contents& conteudo);

@@ -105,7 +105,7 @@ void TFRM_VELQPropostas::AbreArquivo(const QString& arquivo, bool processo)
         return;
     }
     RecoveryJournal::Origin origem;
-    std::unique_ptr<QLockFile> trava;
+    TravaDoArquivo trava;
     if (!reservaArquivo(arquivo, processo, abertura.header.supplierNumber, abertura.header.supplierName,
                         abertura.header.lotMode, origem, trava))
         return;

@@ -21,7 +21,7 @@ namespace Diario = RecoveryJournal;
 
 bool TFRM_VELQPropostas::reservaArquivo(const QString& arquivo, bool processo, const QString& fornecedor,
                                         const QString& nome, bool modoLote, Diario::Origin& origem,
-                                        std::unique_ptr<QLockFile>& trava)
+                                        TravaDoArquivo& trava)
 {
     origem.file = QFileInfo(arquivo).absoluteFilePath();
     origem.purpose = ui->CMB_Finalidade->currentIndex() == 1 ? PR::Purpose::Licitacao : PR::Purpose::Cotacao;

@@ -14,7 +14,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -90,6 +92,7 @@ private slots:
     void sessionEnd_data();
     void sessionEnd();
     void oneWindowPerFileAndSupplier();
+    void lockLeftWithThisProgramsNumber();
     void killedProgramLosesNoRecordedProposal_data();
     void killedProgramLosesNoRecordedProposal();
 
@@ -511,6 +514,42 @@ void TestWindowRecuperacao::oneWindowPerFileAndSupplier()
                                   "fornecedor 11222333000181, não do fornecedor 52998224725")),
              qPrintable(outras.log().join(u'\n')));
     QVERIFY(outra.find<QWidget>("PNL_Grid")->isEnabled());
+}
+
+// A program killed and started again may get its old process number back (Windows hands it out again at once): the
+// lock it left names this very program, which holds no such lock, and must not keep the supplier out of the file.
+void TestWindowRecuperacao::lockLeftWithThisProgramsNumber()
+{
+    const QString arquivo = processo(QStringLiteral("processos/CP_000124_2026.KRD"));
+    const QString caminho = RecoveryJournal::lockPath(arquivo, Cnpj);
+    QVERIFY(QDir().mkpath(QFileInfo(caminho).absolutePath()));
+    QByteArray deixada;
+    {
+        QLockFile trava(caminho);
+        QVERIFY(trava.tryLock(0));
+        QFile arquivoDaTrava(caminho);
+        QVERIFY(arquivoDaTrava.open(QIODevice::ReadOnly));
+        deixada = arquivoDaTrava.readAll();
+    }
+    QFile sobra(caminho);
+    QVERIFY(sobra.open(QIODevice::WriteOnly));
+    QCOMPARE(sobra.write(deixada), deixada.size());
+    sobra.close();
+
+    abre(arquivo);
+    QVERIFY(m_driver->find<QWidget>("PNL_Grid")->isEnabled());
+
+    // The lock is this window's now: a second window of this program is still kept out.
+    ModalResponder& outras = *m_respostas;
+    WindowDriver outra(outras);
+    QVERIFY(outra.showNewWindow());
+    outra.choose(outra.find<QComboBox>("CMB_Finalidade"), 0);
+    outra.confirmSupplier(1, Cnpj, Nome);
+    outras.expect(ModalResponder::openFile(arquivo));
+    outras.expect(ModalResponder::ok());
+    outra.click(outra.button("BBT_Arquivo"));
+    QVERIFY(outras.takeLog().last().contains(QStringLiteral("já está aberto para o fornecedor")));
+    QVERIFY(!outra.find<QWidget>("PNL_Grid")->isEnabled());
 }
 
 void TestWindowRecuperacao::killedProgramLosesNoRecordedProposal_data()
