@@ -1,9 +1,11 @@
 #include "app/TravaDoArquivo.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QSet>
-#include <QSysInfo>
 
 namespace {
 
@@ -12,6 +14,26 @@ QSet<QString>& travasDestePrograma()
 {
     static QSet<QString> travas;
     return travas;
+}
+
+// The name this machine goes by in lock files: Windows writes its computer name there (in capitals), not the
+// host name that QSysInfo gives. Learnt once from a lock of our own in pasta; empty when none can be made there.
+QString nomeDaMaquinaNasTravas(const QString& pasta)
+{
+    static QString nome;
+    if (nome.isEmpty()) {
+        // Named by our process number, so no other running program uses it; one left by a program killed while
+        // it held it is ours to remove.
+        const QString caminho
+            = QDir(pasta).filePath(QStringLiteral(".sonda-%1.lock").arg(QCoreApplication::applicationPid()));
+        QFile::remove(caminho);
+        QLockFile sonda(caminho);
+        qint64 numero = 0;
+        QString programa;
+        if (sonda.tryLock(0))
+            sonda.getLockInfo(&numero, &nome, &programa);
+    }
+    return nome;
 }
 
 // A lock file that names this very program, which does not hold it, was left by a program that ended without
@@ -24,7 +46,8 @@ bool deixadaComNossoNumero(const QLockFile& trava)
     QString maquina;
     QString programa;
     return trava.getLockInfo(&numero, &maquina, &programa) && numero == QCoreApplication::applicationPid()
-        && maquina == QSysInfo::machineHostName() && !travasDestePrograma().contains(trava.fileName());
+        && !travasDestePrograma().contains(trava.fileName())
+        && maquina == nomeDaMaquinaNasTravas(QFileInfo(trava.fileName()).absolutePath()) && !maquina.isEmpty();
 }
 
 } // namespace
