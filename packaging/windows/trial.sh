@@ -5,6 +5,7 @@
 #   2. the installed program starts (its self-test) with its forms in "Microsoft Sans Serif";
 #   3. it opens a proposal file from a folder with an accented name; a screenshot of the window and an enlarged
 #      one of the item grid are kept, and the grid's text must be smoothed (grey levels, not black and white);
+#      killed and started again on the same file, it opens it (the lock it left is not taken for a live one);
 #   4. `Desinstalar.exe /S` removes the program, the shortcut and the registry entries, and keeps the user's
 #      .PRO file left in the program's folder, and nothing else there.
 #   packaging/windows/trial.sh [SETUP.exe]     (default: the installer in dist/)
@@ -61,17 +62,21 @@ check "autoteste: janela exibida, fonte Microsoft Sans Serif" grep -q '^Autotest
 folder="$home/Documents/Propostas São Paulo"
 mkdir -p "$folder"
 cp "$REPO_DIR/tests/fixtures/propostas/CP_000124_2026_52998224725.PRO" "$folder/"
-# (In a subshell: should it not close, `wineserver -k` ends it without a word from this shell's job control.)
-(wine "$instdir/VELQRegistraPropostas.exe" \
-    "C:\\users\\$user\\Documents\\Propostas São Paulo\\CP_000124_2026_52998224725.PRO" >/dev/null 2>&1 &)
-window=""
-for _ in $(seq 120); do
-    window=$(xdotool search --name 'Registro de Propostas' 2>/dev/null | head -1 || true)
-    [ -n "$window" ] && break
-    sleep 0.5
-done
-if [ -n "$window" ]; then
+# Starts the installed program on that file and waits for its window (in $window; empty if none shows). In a
+# subshell: should it not close, `wineserver -k` ends it without a word from this shell's job control.
+open_pro() {
+    (wine "$instdir/VELQRegistraPropostas.exe" \
+        "C:\\users\\$user\\Documents\\Propostas São Paulo\\CP_000124_2026_52998224725.PRO" >/dev/null 2>&1 &)
+    window=""
+    for _ in $(seq 120); do
+        window=$(xdotool search --name 'Registro de Propostas' 2>/dev/null | head -1 || true)
+        [ -n "$window" ] && break
+        sleep 0.5
+    done
     sleep 3 # the grid is filled after the window shows
+}
+open_pro
+if [ -n "$window" ]; then
     import -window root "$OUT/janela.png"
     eval "$(xdotool getwindowgeometry --shell "$window")"
     # The item grid's first rows, the text columns (item, code, description).
@@ -86,6 +91,15 @@ if [ -n "$window" ]; then
 else
     check "janela aberta com o arquivo de propostas" false
 fi
+
+# 3b. Killed, as the task manager ends it, and started again on the same file: the lock the killed program left
+#     (wine gives the new program the same process number) must not keep the supplier out.
+open_pro
+pkill -KILL -f 'VELQRegistraPropostas\.exe' || true
+sleep 1
+open_pro
+import -window root "$OUT/depois-de-morto.png"
+check "reaberto depois de morto, sem \"já está aberto\"" eval '! xdotool search --name "^Erro" >/dev/null 2>&1'
 wineserver -k 2>/dev/null || true
 wineserver -w
 data="$home/AppData/Local/VELQRegistraPropostas"
