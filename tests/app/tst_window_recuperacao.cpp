@@ -99,6 +99,9 @@ private slots:
 private:
     QString processo(const QString& fixture, const QString& pasta = QString());
     void abre(const QString& caminho, const QList<ModalResponder::Answer>& depois = {});
+    // A new window, driven by outra, opens caminho for that supplier; the box it shows is answered Ok.
+    void abreNaOutraJanela(WindowDriver& outra, const QString& caminho, int identificacao, const QString& numero,
+                           const QString& nome);
     void digita(const QList<Proposta>& propostas, bool porLote);
     // The proposal file of the uncrashed typing of those proposals, in a folder of its own, and the running total
     // shown before "Encerrar"; then a new window.
@@ -138,6 +141,17 @@ void TestWindowRecuperacao::abre(const QString& caminho, const QList<ModalRespon
         m_respostas->expect(resposta);
     m_driver->click(m_driver->button("BBT_Arquivo"));
     QVERIFY(!m_respostas->pending());
+}
+
+void TestWindowRecuperacao::abreNaOutraJanela(WindowDriver& outra, const QString& caminho, int identificacao,
+                                              const QString& numero, const QString& nome)
+{
+    QVERIFY(outra.showNewWindow());
+    outra.choose(outra.find<QComboBox>("CMB_Finalidade"), 0);
+    outra.confirmSupplier(identificacao, numero, nome);
+    m_respostas->expect(ModalResponder::openFile(caminho));
+    m_respostas->expect(ModalResponder::ok());
+    outra.click(outra.button("BBT_Arquivo"));
 }
 
 void TestWindowRecuperacao::digita(const QList<Proposta>& propostas, bool porLote)
@@ -487,12 +501,7 @@ void TestWindowRecuperacao::oneWindowPerFileAndSupplier()
 
     ModalResponder& outras = *m_respostas;
     WindowDriver outra(outras);
-    QVERIFY(outra.showNewWindow());
-    outra.choose(outra.find<QComboBox>("CMB_Finalidade"), 0);
-    outra.confirmSupplier(1, Cnpj, Nome);
-    outras.expect(ModalResponder::openFile(arquivo));
-    outras.expect(ModalResponder::ok());
-    outra.click(outra.button("BBT_Arquivo"));
+    abreNaOutraJanela(outra, arquivo, 1, Cnpj, Nome);
     QCOMPARE(outras.takeLog().last(),
              Err
                  + QStringLiteral("O arquivo CP_000124_2026.KRD já está aberto para o "
@@ -502,12 +511,7 @@ void TestWindowRecuperacao::oneWindowPerFileAndSupplier()
 
     // Another supplier may open the same file; the first window's work is not offered to it, and is told.
     m_respostas->takeLog();
-    QVERIFY(outra.showNewWindow());
-    outra.choose(outra.find<QComboBox>("CMB_Finalidade"), 0);
-    outra.confirmSupplier(0, QStringLiteral("52998224725"), QStringLiteral("Fulano"));
-    outras.expect(ModalResponder::openFile(arquivo));
-    outras.expect(ModalResponder::ok());
-    outra.click(outra.button("BBT_Arquivo"));
+    abreNaOutraJanela(outra, arquivo, 0, QStringLiteral("52998224725"), QStringLiteral("Fulano"));
     QVERIFY2(outras.takeLog().last().startsWith(
                  Adv
                  + QStringLiteral("A proposta digitada em 04/03/2026 17:05 no arquivo CP_000124_2026.KRD é do "
@@ -542,12 +546,7 @@ void TestWindowRecuperacao::lockLeftWithThisProgramsNumber()
     // The lock is this window's now: a second window of this program is still kept out.
     ModalResponder& outras = *m_respostas;
     WindowDriver outra(outras);
-    QVERIFY(outra.showNewWindow());
-    outra.choose(outra.find<QComboBox>("CMB_Finalidade"), 0);
-    outra.confirmSupplier(1, Cnpj, Nome);
-    outras.expect(ModalResponder::openFile(arquivo));
-    outras.expect(ModalResponder::ok());
-    outra.click(outra.button("BBT_Arquivo"));
+    abreNaOutraJanela(outra, arquivo, 1, Cnpj, Nome);
     QVERIFY(outras.takeLog().last().contains(QStringLiteral("já está aberto para o fornecedor")));
     QVERIFY(!outra.find<QWidget>("PNL_Grid")->isEnabled());
 }
