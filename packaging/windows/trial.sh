@@ -7,7 +7,9 @@
 #      one of the item grid are kept, and the grid's text must be smoothed (grey levels, not black and white);
 #      killed and started again on the same file, it opens it (the lock it left is not taken for a live one);
 #   4. `Desinstalar.exe /S` removes the program, the shortcut and the registry entries, and keeps the user's
-#      .PRO file left in the program's folder, and nothing else there.
+#      .PRO file left in the program's folder, and nothing else there;
+#   5. the zip beside the installer, unpacked into a folder with an accented name: the program's self-test and a
+#      report PDF written by velq-pacote from that folder alone.
 #   packaging/windows/trial.sh [SETUP.exe]     (default: the installer in dist/)
 # The screenshots go to dist/teste-windows/.
 set -euo pipefail
@@ -16,7 +18,7 @@ OUT="$REPO_DIR/dist/teste-windows"
 setup="${1:-$(find "$REPO_DIR/dist" -maxdepth 1 -name 'VELQRegistraPropostas-*-windows-x64-setup.exe' | sort -V | tail -1)}"
 [ -f "$setup" ] || { echo "trial.sh: nenhum instalador; rode antes packaging/windows/build.sh" >&2; exit 2; }
 
-install_missing "${WIN_PACKAGES[@]}" xvfb imagemagick xdotool
+install_missing "${WIN_PACKAGES[@]}" xvfb imagemagick xdotool unzip
 
 source "$REPO_DIR/packaging/check.sh"
 
@@ -121,6 +123,27 @@ for key in 'HKCU\Software\Classes\.KRD' 'HKCU\Software\Classes\.PRO' \
            'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\VELQRegistraPropostas'; do
     check "registro sem $key" eval '! key_exists "$key"'
 done
+
+# 5. The zip, unpacked by the user into a folder with an accented name: the program starts (its self-test) and the
+#    tool writes a report PDF, both from the unpacked folder alone.
+zip="${setup%-setup.exe}.zip"
+if [ -f "$zip" ]; then
+    unpacked="$home/Desktop/Programas de Licitação"
+    mkdir -p "$unpacked"
+    (cd "$unpacked" && unzip -q -o "$zip")
+    portable="$unpacked/$(basename "$zip" .zip)"
+    selftest=$(timeout 120 wine "$portable/VELQRegistraPropostas.exe" --self-test 2>/dev/null | tr -d '\r' || true)
+    echo "        $selftest"
+    check "zip: autoteste do programa desempacotado" grep -q '^Autoteste: .*fonte Microsoft Sans Serif' <<< "$selftest"
+    cp "$REPO_DIR/tests/fixtures/propostas/CP_000124_2026_52998224725.PRO" "$unpacked/"
+    check "zip: velq-pacote relatorio grava o PDF" timeout 120 wine "$portable/velq-pacote.exe" relatorio \
+        "C:\\users\\$user\\Desktop\\Programas de Licitação\\CP_000124_2026_52998224725.PRO" \
+        "C:\\users\\$user\\Desktop\\Programas de Licitação\\relatorio.pdf"
+    check "zip: o PDF é um PDF" grep -q '^%PDF-' "$unpacked/relatorio.pdf"
+    wineserver -w
+else
+    check "zip ao lado do instalador ($zip)" false
+fi
 
 echo "Capturas em $OUT"
 [ "$failures" -eq 0 ] || { echo "$failures verificações falharam" >&2; exit 1; }
