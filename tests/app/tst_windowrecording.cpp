@@ -124,12 +124,9 @@ void TestWindowRecording::itemModeFromProcessToProposalFile()
         {3, {QStringLiteral("HP"), 1, 0, 0}},
         {4, {QStringLiteral("Tilibra"), 7, 0.0001, 0}},
     };
-    const QString diferenca
-        = ProcessFiles::compareProposalFile(proposta, processo, CnpjValido, NomeFornecedor, propostas);
-    QVERIFY2(diferenca.isEmpty(), qPrintable(diferenca));
-    const QString historia
-        = ProcessFiles::compareStoredHistory(proposta, processo, ProcessFiles::rowsInItemOrder(processo));
-    QVERIFY2(historia.isEmpty(), qPrintable(historia));
+    confereGravado(nome, processo, propostas);
+    if (QTest::currentTestFailed())
+        return;
     // The same steps give the same bytes on every system the program runs on (the Windows build's tests too).
     QFile esperado(QStringLiteral(TEST_FIXTURES_DIR "/gravados/") + nome);
     QVERIFY(esperado.open(QIODevice::ReadOnly));

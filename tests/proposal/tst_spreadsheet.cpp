@@ -243,6 +243,19 @@ void TestSpreadsheet::ambiguousNumbersTakeTheirColumn_data()
                                                             "3: quantidade proposta: \"x\" não é um número."};
 }
 
+namespace {
+
+// The problems found, a line each: "LINE: reason".
+QStringList problemLines(const QList<ProposalSheet::Problem>& found)
+{
+    QStringList lines;
+    for (const auto& p : found)
+        lines << QStringLiteral("%1: %2").arg(p.line).arg(p.reason);
+    return lines;
+}
+
+} // namespace
+
 void TestSpreadsheet::ambiguousNumbersTakeTheirColumn()
 {
     QFETCH(QByteArray, bytes);
@@ -256,10 +269,7 @@ void TestSpreadsheet::ambiguousNumbersTakeTheirColumn()
         readText << QStringLiteral("%1 %2 %3")
                         .arg(e.line)
                         .arg(e.quantity.empty ? QStringLiteral("-") : e.quantity.valueText, e.price.valueText);
-    QStringList foundText;
-    for (const auto& p : found)
-        foundText << QStringLiteral("%1: %2").arg(p.line).arg(p.reason);
-    QCOMPARE(foundText, problems);
+    QCOMPARE(problemLines(found), problems);
     QCOMPARE(readText, entries);
 }
 
@@ -439,10 +449,7 @@ void TestSpreadsheet::readEntries()
                         .arg(e.brand, e.quantity.empty ? QStringLiteral("-") : e.quantity.valueText,
                              e.price.empty ? QStringLiteral("-") : e.price.valueText);
     }
-    QStringList foundText;
-    for (const auto& p : found)
-        foundText << QStringLiteral("%1: %2").arg(p.line).arg(p.reason);
-    QCOMPARE(foundText, problems);
+    QCOMPARE(problemLines(found), problems);
     QCOMPARE(readText, entries);
 }
 
